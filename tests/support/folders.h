@@ -1,0 +1,41 @@
+#pragma once
+// Helpers of every test: a program folder of its own, a folder that nobody
+// may write (root included), and whole-file reads and writes.
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// A fresh program folder for the duration of a test.
+class ProgramFolderFixture {
+public:
+    ProgramFolderFixture();
+    ~ProgramFolderFixture();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Makes a folder and the files in it unwritable until destroyed. As an
+// ordinary user the permission bits do it; as root (CI) the immutable
+// attribute does, since root ignores permission bits.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& folder);
+    ~ReadOnlyFolder();
+    bool ok() const { return m_ok; }
+
+private:
+    void apply(bool on);
+    QString m_folder;
+    bool m_ok = false;
+};
+
+QByteArray readFile(const QString& path);
+void writeFile(const QString& path, const QByteArray& bytes);
+
+} // namespace testsupport
