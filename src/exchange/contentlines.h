@@ -1,0 +1,119 @@
+#pragma once
+// The content lines that iCalendar and vCard files share: a name, its
+// parameters and a value, folded at 75 octets, with the escapes of text
+// values. Written straight from the archive's Windows-1252 bytes; read back
+// from a file in UTF-8 or, when it is not valid UTF-8, in Windows-1252.
+
+#include "storage/records.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <exception>
+
+namespace exchange {
+
+// A file that cannot be read: what is wrong and on which line (1-based, the
+// physical line of the file). Nothing is imported from it.
+class FileDamage : public std::exception {
+public:
+    FileDamage(int line, QString problem);
+    int line() const { return m_line; }
+    const QString& problem() const { return m_problem; }
+    // "Il file è danneggiato alla riga 12: manca ..."
+    QString message() const;
+    const char* what() const noexcept override;
+
+private:
+    int m_line;
+    QString m_problem;
+    QByteArray m_what;
+};
+
+// The largest file an import reads.
+constexpr qint64 MaxImportBytes = 64 * 1024 * 1024;
+
+// Appends content lines to a file being written.
+class LineWriter {
+public:
+    explicit LineWriter(QByteArray& out)
+        : m_out(out)
+    {
+    }
+    // "NAME;PARAM=X:" then the value: `value` is escaped as text (backslash,
+    // semicolon, comma and line breaks), `raw` goes as it is.
+    void begin(QByteArrayView nameAndParams);
+    // A field of the archive (Windows-1252 bytes), escaped as text.
+    void text(QByteArrayView cp1252);
+    void textUtf16(QStringView text);
+    void raw(QByteArrayView ascii);
+    void end();
+    // A whole line: name, then the Windows-1252 text escaped.
+    void line(QByteArrayView nameAndParams, QByteArrayView cp1252)
+    {
+        begin(nameAndParams);
+        text(cp1252);
+        end();
+    }
+    void rawLine(QByteArrayView nameAndParams, QByteArrayView ascii)
+    {
+        begin(nameAndParams);
+        raw(ascii);
+        end();
+    }
+
+private:
+    // Makes room for `bytes` more octets of a value, escapes and folds
+    // included, and writes them straight into the file's buffer; done()
+    // gives the buffer its length back.
+    char* room(qsizetype bytes);
+    void done(char* end);
+    char* put(char* at, const char* bytes, int size);
+    QByteArray& m_out;
+    int m_column = 0;
+};
+
+// One unfolded content line of a file being read.
+struct ContentLine {
+    int line = 0;                              // where it starts in the file
+    QString name;                              // upper case
+    QList<std::pair<QString, QString>> params; // names upper case; values as written
+    QString value;                             // undecoded
+    // The values of a parameter, comma-separated lists and repeats joined,
+    // upper case ("TYPE" -> {"HOME", "VOICE"}).
+    QStringList paramValues(const QString& name) const;
+    bool hasParam(const QString& name) const;
+};
+
+// The text of a file as it was probably written: UTF-8 when its bytes are
+// valid UTF-8 (a byte order mark left out), Windows-1252 otherwise.
+QString decodeFile(const QByteArray& bytes);
+
+// Splits a file into unfolded content lines; a line with no colon, or a name
+// that is not a name, is damage on that line. Blank lines are left out.
+QList<ContentLine> contentLines(const QString& text);
+
+// The value of a text property with its escapes undone.
+QString unescapeText(QStringView value);
+// A structured value split at the unescaped separators, each part unescaped.
+QStringList splitStructured(QStringView value, QChar separator);
+
+// A text read from a file as the archive keeps it: line breaks as "\n",
+// other control characters (which no file carries back) left out.
+QString cleanText(const QString& text);
+
+// Every field of a record read from a file through cleanText() and stored
+// again, so that what a file cut at a field's capacity keeps is the field's
+// text alone (a cut may end in blanks or controls that the text trims).
+template <typename Layout>
+void cleanRecord(records::Record<Layout>& record)
+{
+    for (int f = 0; f < records::Record<Layout>::FieldCount; ++f) {
+        const auto field = typename Layout::Field(f);
+        record.setText(field, cleanText(record.text(field)));
+    }
+}
+
+} // namespace exchange
