@@ -81,6 +81,7 @@ void checkArchive(const QString& folder, const Member& member, Pass& pass, Archi
         const QStringList notes = ArchiveFile::notes(path);
         report.noteLeft = !notes.isEmpty();
         report.note = notes.isEmpty() ? QString() : QFileInfo(notes.first()).fileName();
+        report.groupLeft = QFileInfo::exists(ArchiveFile::groupPath(path));
     };
     noteNow();
     // Opening a missing archive would create it: the check writes nothing.
@@ -203,7 +204,8 @@ bool Report::clean() const
     if (!missing.isEmpty() || noArchives())
         return false;
     for (const ArchiveReport& a : archives)
-        if (a.damagedRecords > 0 || a.invalidRecords > 0 || a.tailBytes > 0 || a.noteLeft || a.mapUnreadable)
+        if (a.damagedRecords > 0 || a.invalidRecords > 0 || a.tailBytes > 0 || a.noteLeft || a.groupLeft
+            || a.mapUnreadable)
             return false;
     return true;
 }
@@ -250,6 +252,9 @@ QStringList Report::lines() const
             out << u"%1: record incompleto alla fine (%2 byte)."_s.arg(a.name).arg(a.tailBytes);
         if (a.noteLeft)
             out << u"%1: è rimasta una nota di riscrittura (%2)."_s.arg(a.name, a.note);
+        if (a.groupLeft)
+            out << u"%1: un'importazione è stata interrotta (%2): alla prossima scrittura l'archivio torna com'era "
+                   u"prima di essa."_s.arg(a.name, QFileInfo(ArchiveFile::groupPath(a.name)).fileName());
         const QString map = programFolder::itemMapOf(a.name);
         if (a.mapUnreadable) {
             out << u"%1: il file non si può leggere; le schede già scambiate con calendari, rubriche o server "

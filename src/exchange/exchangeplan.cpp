@@ -528,6 +528,12 @@ ImportOutcome applyImport(const Plan& plan)
     }
     itemmap::ItemMap map = loadItemMap(plan.archive, &file);
     map.dropPast(count);
+    // From here to the end the import is one group of writes: a kill or a
+    // power cut half way leaves the next action to take it all back.
+    QList<qint64> indexes;
+    for (const PlanEntry* entry : updates)
+        indexes.append(entry->position - 1);
+    file.beginGroup(indexes);
     QList<const PlanEntry*> rewritten;
     try {
         for (const PlanEntry* entry : updates) {
@@ -553,6 +559,7 @@ ImportOutcome applyImport(const Plan& plan)
                     entry->item.original);
         }
         map.save(file);
+        file.endGroup();
     } catch (...) {
         // All or nothing: what went in is taken back, newest first.
         try {
@@ -562,8 +569,9 @@ ImportOutcome applyImport(const Plan& plan)
                 file.seek(rewritten[i]->position - 1);
                 file.write(rewritten[i]->before.constData());
             }
+            file.endGroup();
         } catch (const AccessFailure&) {
-            // The rewrite notes finish what cannot be undone now.
+            // The group's note takes back, at the next action, what cannot be undone now.
         }
         throw;
     }

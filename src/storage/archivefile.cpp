@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QThread>
 #include <QtEndian>
@@ -183,6 +184,60 @@ bool mixOf(const char* now, const QByteArray& before, const QByteArray& after)
     }
     return true;
 }
+// The group note: "QZVG", the record size (4 bytes), the group's mark and
+// the archive's length in bytes before the group (8 bytes each), the number
+// of records kept (8 bytes), each record as its 0-based index (8 bytes) and
+// its bytes as they were, and an FNV-1a hash (8 bytes) of everything before
+// it, all little-endian. A note cut short was never acted on: the group
+// writes nothing before its note is whole on the disk.
+constexpr char GroupMagic[4] = { 'Q', 'Z', 'V', 'G' };
+constexpr qint64 GroupHead = 32;
+
+struct GroupNote {
+    enum class State { Missing, Foreign, Unreadable, Complete } state = State::Missing;
+    quint64 mark = 0;
+    qint64 length = 0;
+    QList<QPair<qint64, QByteArray>> records;
+};
+
+GroupNote readGroupNote(const QString& path, int recordSize)
+{
+    GroupNote note;
+    const int fd = safefiles::openRegular(path, O_RDONLY);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ELOOP)
+            note.state = GroupNote::State::Foreign;
+        return note;
+    }
+    note.state = GroupNote::State::Unreadable;
+    struct stat st { };
+    QByteArray bytes;
+    if (::fstat(fd, &st) == 0 && st.st_size >= GroupHead + 8) {
+        bytes.resize(st.st_size);
+        if (!transferAll(bytes.size(), [&](qint64 done) {
+                return ::pread(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+            }))
+            bytes.clear();
+    }
+    ::close(fd);
+    if (bytes.size() < GroupHead + 8)
+        return note;
+    const char* b = bytes.constData();
+    const qint64 hashAt = bytes.size() - 8;
+    const qint64 count = qFromLittleEndian<qint64>(b + 24);
+    if (std::memcmp(b, GroupMagic, 4) != 0 || qFromLittleEndian<qint32>(b + 4) != recordSize || count < 0
+        || count > (hashAt - GroupHead) / (8 + recordSize) || GroupHead + count * (8 + recordSize) != hashAt
+        || qFromLittleEndian<quint64>(b + hashAt) != fnv1a(b, hashAt))
+        return note;
+    note.mark = qFromLittleEndian<quint64>(b + 8);
+    note.length = qFromLittleEndian<qint64>(b + 16);
+    for (qint64 i = 0; i < count; ++i) {
+        const char* at = b + GroupHead + i * (8 + recordSize);
+        note.records.append({ qFromLittleEndian<qint64>(at), QByteArray(at + 8, recordSize) });
+    }
+    note.state = GroupNote::State::Complete;
+    return note;
+}
 } // namespace
 
 AccessFailure::AccessFailure(QString detail, bool busy)
@@ -265,6 +320,11 @@ QStringList ArchiveFile::notes(const QString& path)
     return found;
 }
 
+QString ArchiveFile::groupPath(const QString& path)
+{
+    return path + u".operazione"_s;
+}
+
 QString ArchiveFile::lockFilePath(const QString& path)
 {
     return path + u".blocco"_s;
@@ -321,6 +381,7 @@ void ArchiveFile::open(const QString& path, int recordSize, Access access)
         if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
             fail("stat");
         m_count = st.st_size / m_recordSize;
+        settleGroup(access);
         settleNotes(access);
     } catch (const AccessFailure&) {
         ::close(m_fd);
@@ -422,6 +483,127 @@ void ArchiveFile::settleNote(const QString& path, Access access)
     if (!writeAll(m_fd, note.before.constData(), m_recordSize, note.index * m_recordSize) || ::fdatasync(m_fd) != 0)
         fail("restore");
     drop();
+}
+
+void ArchiveFile::settleGroup(Access access)
+{
+    const QString path = groupPath(m_path);
+    const GroupNote note = readGroupNote(path, m_recordSize);
+    if (note.state == GroupNote::State::Missing)
+        return;
+    if (note.state == GroupNote::State::Foreign) {
+        errno = EINVAL;
+        fail("group note");
+    }
+    const bool writer = access == Access::Write;
+    const auto drop = [&] {
+        if (writer && ::unlink(QFile::encodeName(path).constData()) == 0)
+            syncFolder(path);
+    };
+    // Cut short before the group wrote anything, or complete but for the
+    // removal of its note.
+    if (note.state == GroupNote::State::Unreadable || itemmap::ItemMap::carriesMark(m_path, note.mark)) {
+        drop();
+        return;
+    }
+    const qint64 count = std::min(m_count, note.length / m_recordSize);
+    if (!writer) {
+        m_count = count;
+        for (const auto& [index, before] : note.records)
+            if (index < count)
+                m_overlays.insert(index, before);
+        return;
+    }
+    QByteArray now(m_recordSize, Qt::Uninitialized);
+    for (qsizetype i = note.records.size() - 1; i >= 0; --i) {
+        const auto& [index, before] = note.records[i];
+        if (index < 0 || index >= count)
+            continue;
+        if (!readBytes(now.data(), m_recordSize, index * m_recordSize))
+            fail("read");
+        if (now == before)
+            continue;
+        if (!writeAll(m_fd, before.constData(), m_recordSize, index * m_recordSize))
+            fail("restore");
+    }
+    struct stat st { };
+    if (::fstat(m_fd, &st) != 0)
+        fail("stat");
+    if (st.st_size > note.length) {
+        if (::ftruncate(m_fd, note.length) != 0)
+            fail("truncate");
+        itemmap::ItemMap::noteTruncate(m_path, note.length / m_recordSize);
+    }
+    if (::fdatasync(m_fd) != 0)
+        fail("restore");
+    m_count = std::min(m_count, note.length / m_recordSize);
+    drop();
+}
+
+void ArchiveFile::beginGroup(const QList<qint64>& rewrites)
+{
+    if (m_fd < 0)
+        throw AccessFailure(u"group on a closed archive"_s);
+    if (m_groupMark != 0)
+        throw AccessFailure(u"%1: a group is already under way"_s.arg(m_path));
+    struct stat st { };
+    if (::fstat(m_fd, &st) != 0)
+        fail("stat");
+    quint64 mark = 0;
+    while (mark == 0)
+        mark = QRandomGenerator::system()->generate64() >> 1; // a number every reader of maps passes over
+    QByteArray bytes(GroupHead, Qt::Uninitialized);
+    std::memcpy(bytes.data(), GroupMagic, 4);
+    qToLittleEndian<qint32>(m_recordSize, bytes.data() + 4);
+    qToLittleEndian<quint64>(mark, bytes.data() + 8);
+    qToLittleEndian<qint64>(st.st_size, bytes.data() + 16);
+    QSet<qint64> grouped;
+    QByteArray record(8 + m_recordSize, Qt::Uninitialized);
+    for (qint64 index : rewrites) {
+        if (index < 0 || index >= m_count || grouped.contains(index))
+            continue;
+        grouped.insert(index);
+        qToLittleEndian<qint64>(index, record.data());
+        if (!readBytes(record.data() + 8, m_recordSize, index * m_recordSize))
+            fail("read");
+        if (const auto overlay = m_overlays.constFind(index); overlay != m_overlays.cend())
+            std::memcpy(record.data() + 8, overlay->constData(), size_t(m_recordSize));
+        bytes += record;
+    }
+    qToLittleEndian<qint64>(grouped.size(), bytes.data() + 24);
+    QByteArray hash(8, Qt::Uninitialized);
+    qToLittleEndian<quint64>(fnv1a(bytes.constData(), bytes.size()), hash.data());
+    bytes += hash;
+
+    const QString path = groupPath(m_path);
+    const int fd = safefiles::createNew(path, 0666);
+    if (fd < 0)
+        fail("group note");
+    const bool ok = writeAll(fd, bytes.constData(), bytes.size(), 0) && ::fdatasync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(QFile::encodeName(path).constData());
+        errno = saved;
+        fail("group note");
+    }
+    syncFolder(path);
+    m_groupMark = mark;
+    m_grouped = grouped;
+}
+
+void ArchiveFile::endGroup()
+{
+    if (m_groupMark == 0)
+        return;
+    if (::fdatasync(m_fd) != 0)
+        fail("write");
+    const QString path = groupPath(m_path);
+    if (::unlink(QFile::encodeName(path).constData()) != 0)
+        fail("group note");
+    syncFolder(path);
+    m_groupMark = 0;
+    m_grouped.clear();
 }
 
 bool ArchiveFile::readBytes(char* bytes, qint64 size, qint64 offset) const
@@ -591,6 +773,19 @@ void ArchiveFile::rewrite(const char* buffer)
     QByteArray before(m_recordSize, Qt::Uninitialized);
     if (!readBytes(before.data(), m_recordSize, offset))
         fail("read");
+    if (m_grouped.contains(m_index)) {
+        // The group note holds the record as it was.
+        qint64 done = 0;
+        if (!writeBytes(buffer, m_recordSize, offset, done)) {
+            const int saved = errno;
+            writeAll(m_fd, before.constData(), done, offset);
+            errno = saved;
+            fail("write");
+        }
+        // Not noted in the item map: a map saved within the group tells it,
+        // and until then readers see the record as it was.
+        return;
+    }
     const QString note = safefiles::uniqueName(notePath(m_path));
     const QByteArray nativeNote = QFile::encodeName(note);
     if (!writeNote(note, m_index, before, buffer)) {
@@ -621,6 +816,9 @@ void ArchiveFile::close()
         return;
     const int fd = m_fd;
     m_fd = -1;
+    // A group that did not end stays for the next action to take back.
+    m_groupMark = 0;
+    m_grouped.clear();
     m_buffer.clear();
     m_bufferRecords = 0;
     m_overlays.clear();

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -95,6 +97,25 @@ public:
     bool atEnd() const { return m_index >= recordCount(); }
     void close();
 
+    // Writes that go in together or not at all, even when the program is
+    // killed or the power goes half way (an import of a whole file): from
+    // beginGroup() to endGroup() the archive's length and the records it
+    // will rewrite (`rewrites`, 0-based indexes), as they are now, are kept
+    // in the group note beside the archive (groupPath()). endGroup() makes
+    // the writes final by removing the note; until then the next action on
+    // the archive takes the writes back: a writer puts the records and the
+    // length back, a reader sees the archive as it was. Rewrites of the
+    // group need no rewrite note of their own, and are not noted in the
+    // item map (ItemMap::noteRewrite()): the group saves the map itself. An item map saved within the
+    // group (ItemMap::save()) carries groupMark(): a note found beside a map
+    // that carries its mark belongs to a group that was complete but for
+    // the note's removal, and is simply removed.
+    void beginGroup(const QList<qint64>& rewrites);
+    void endGroup();
+    // What names the group under way; 0 when none.
+    quint64 groupMark() const { return m_groupMark; }
+    static QString groupPath(const QString& path);
+
     // How long a lock is waited for before the action fails with the busy
     // message: a minute unless changed, as long as a reader needs to walk a
     // large archive over a slow share.
@@ -136,6 +157,9 @@ private:
     // the old record back and removes the note, a reader shows the old record.
     void settleNotes(Access access);
     void settleNote(const QString& notePath, Access access);
+    // The group note of an action that could not finish: a writer takes
+    // its writes back, a reader sees the archive without them.
+    void settleGroup(Access access);
     void lock(Access access);
 
     int m_fd = -1;
@@ -151,6 +175,9 @@ private:
     QHash<qint64, QByteArray> m_overlays;
     // Held where byte-range locks are refused.
     safefiles::LockFile m_lockFile;
+    // The group under way: its mark, and the records its note holds.
+    quint64 m_groupMark = 0;
+    QSet<qint64> m_grouped;
 };
 
 // The four ways the screens use an archive. Each opens, works and closes the

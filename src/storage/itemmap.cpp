@@ -87,6 +87,11 @@ QString positionUid(QChar prefix, const QString& identity, qint64 position)
     return prefix + QString::number(position) + u'-' + identity + UidDomain;
 }
 
+QByteArray markLine(quint64 mark)
+{
+    return "J\t" + QByteArray::number(mark) + '\n';
+}
+
 void appendLine(const QString& archivePath, const QByteArray& line)
 {
     const int fd = safefiles::openRegular(ItemMap::pathOf(archivePath), O_WRONLY | O_APPEND);
@@ -435,12 +440,38 @@ void ItemMap::save(ArchiveFile& open) const
         else
             now.drop(position);
     }
-    now.write();
+    now.write(open.groupMark());
 }
 
-void ItemMap::write() const
+bool ItemMap::carriesMark(const QString& archivePath, quint64 mark)
+{
+    if (mark == 0)
+        return false;
+    const int fd = safefiles::openRegular(pathOf(archivePath), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const QByteArray wanted = Header + markLine(mark);
+    QByteArray head(wanted.size(), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, size_t(head.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    return got == head.size() && head == wanted;
+}
+
+void ItemMap::write(quint64 mark) const
 {
     QByteArray text = Header;
+    // The group of writes this map was saved in (see ArchiveFile::beginGroup()):
+    // a line that every reader of maps passes over.
+    if (mark != 0)
+        text += markLine(mark);
     const QList<Entry> list = entries();
     text.reserve(text.size() + list.size() * 120);
     for (const Entry& entry : list) {

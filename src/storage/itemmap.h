@@ -135,11 +135,14 @@ public:
     static void noteRewrite(const QString& archivePath, qint64 position, quint64 before, quint64 after);
     static void noteAppend(const QString& archivePath, qint64 first, qint64 count);
     static void noteTruncate(const QString& archivePath, qint64 count);
+    // Whether the map of the archive was saved within the group of writes
+    // `mark` (ArchiveFile::groupMark()).
+    static bool carriesMark(const QString& archivePath, quint64 mark);
 
 private:
     void put(Entry entry);
     void drop(qint64 position);
-    void write() const;
+    void write(quint64 mark = 0) const;
     QString m_archivePath;
     int m_recordSize = 0;
     std::span<const int> m_capacities;

@@ -75,6 +75,10 @@ const QList<Entry>& table()
             u"presente solo durante una modifica di una scheda, o dopo una modifica interrotta (programma "
             u"chiuso a forza, corrente mancata): alla prossima apertura il programma rimette la scheda com'era. "
             u"Non va cancellato a mano"_s },
+        { u"*.qzv.operazione"_s, R::Transient, 0,
+            u"presente solo durante un'importazione in un archivio, o dopo una interrotta (programma chiuso a "
+            u"forza, corrente mancata): alla prossima apertura il programma riporta l'archivio com'era prima "
+            u"dell'importazione. Non va cancellato a mano"_s },
         { u"*.blocco"_s, R::Transient, 0,
             u"presente mentre una postazione scrive in un archivio, su dischi di rete che non offrono il "
             u"blocco dei file"_s },
