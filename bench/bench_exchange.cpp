@@ -13,10 +13,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <malloc.h>
 
 using namespace Qt::Literals::StringLiterals;
 using F = ContactField;
@@ -104,16 +106,23 @@ void exportFigures(const char* what, const QString& archive, const QString& out,
         what, exported, bytes.size() / 1e6, plain, exported / plain, raw);
 }
 
-// Reads, plans and writes `file` into empty archives of a folder of its own.
-void importFigures(const char* what, const QByteArray& file, bool calendar)
+// Reads, plans and writes the file at `path` into empty archives of a
+// folder of its own, as the command line does; set against a raw read of
+// the same file. Memory: the peak above what the process held before.
+void importFigures(const char* what, const QString& path, bool calendar)
 {
-    double read = 0, planned = 0, written = 0;
+    double read = 0, planned = 0, written = 0, peak = 0;
     int added = 0;
+    const double raw = bench::bestOf(3, [&] { readAll(path); });
     for (int run = 0; run < 3; ++run) {
         QTemporaryDir target;
         programFolder::setOverride(target.path());
+        ::malloc_trim(0);
+        const double before = bench::residentMegabytes();
+        bench::resetPeak();
         QElapsedTimer timer;
         timer.start();
+        const QByteArray file = exchange::readImportFile(path);
         const QList<exchange::Incoming> items = calendar
             ? exchange::ical::readEvents(file, { QDate(2020, 1, 1), QDate(2040, 12, 31) })
             : exchange::vcard::readCards(file);
@@ -123,14 +132,16 @@ void importFigures(const char* what, const QByteArray& file, bool calendar)
         const double p = timer.nsecsElapsed() / 1e6;
         added = exchange::applyImport(plan).added;
         const double w = timer.nsecsElapsed() / 1e6;
+        peak = std::max(peak, bench::peakMegabytes() - before);
         if (run == 0 || w < written) {
             read = r;
             planned = p - r;
             written = w;
         }
     }
-    std::printf("%-22s %8.1f ms  %d added (read %.1f ms, plan %.1f ms, write %.1f ms)\n", what, written, added, read,
-        planned, written - read - planned);
+    std::printf("%-22s %8.1f ms  %d added (read %.1f ms, plan %.1f ms, write %.1f ms)  peak +%.0f MB  "
+                "raw read of the file (%.1f MB) %.1f ms\n",
+        what, written, added, read, planned, written - read - planned, peak, QFileInfo(path).size() / 1e6, raw);
 }
 
 } // namespace
@@ -161,11 +172,9 @@ int main(int argc, char* argv[])
     generateContacts(programFolder::file(programFolder::Contacts), imported);
     exchange::exportCalendar(small.filePath(u"a.ics"_s), QDateTime::currentDateTimeUtc());
     exchange::exportContacts(small.filePath(u"c.vcf"_s), { false, true });
-    const QByteArray events = readAll(small.filePath(u"a.ics"_s));
-    const QByteArray cards = readAll(small.filePath(u"c.vcf"_s));
     std::printf("%d events, %d cards imported into empty archives\n", imported, imported);
-    importFigures("import .ics", events, true);
-    importFigures("import .vcf", cards, false);
+    importFigures("import .ics", small.filePath(u"a.ics"_s), true);
+    importFigures("import .vcf", small.filePath(u"c.vcf"_s), false);
     programFolder::setOverride(QString());
     return 0;
 }

@@ -179,6 +179,27 @@ inline double peakMegabytes()
     return -1;
 }
 
+// The process's resident memory now, in megabytes (VmRSS).
+inline double residentMegabytes()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return -1;
+}
+
+// Starts the peak of peakMegabytes() again from the memory held now.
+inline void resetPeak()
+{
+    QFile refs(u"/proc/self/clear_refs"_s);
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
 // Notes when a widget has been painted.
 class PaintWatch : public QObject {
 public:

@@ -290,7 +290,7 @@ ContentLine parseLine(const QString& text, int lineNumber)
 
 } // namespace
 
-QList<ContentLine> contentLines(const QString& text, QList<int>* unreadable)
+QList<ContentLine> contentLines(const QString& text, QList<int>* unreadable, int firstLine)
 {
     QList<ContentLine> lines;
     QString current;
@@ -313,7 +313,7 @@ QList<ContentLine> contentLines(const QString& text, QList<int>* unreadable)
             current.clear();
         }
     };
-    int number = 0;
+    int number = firstLine - 1;
     qsizetype pos = 0;
     const qsizetype n = text.size();
     while (pos <= n) {

@@ -35,8 +35,10 @@ private:
     QByteArray m_what;
 };
 
-// The largest file an import reads.
-constexpr qint64 MaxImportBytes = 64 * 1024 * 1024;
+// The largest file an import reads: far more than any calendar or address
+// book, a phone's cards with their photos included. Files are read an item
+// at a time, so the size costs no memory beyond the file's own bytes.
+constexpr qint64 MaxImportBytes = qint64(1) << 30;
 
 // Appends content lines to a file being written.
 class LineWriter {
@@ -98,7 +100,8 @@ QString decodeFile(const QByteArray& bytes);
 // that is not a name, is damage on that line. Blank lines are left out.
 // With `unreadable`, such lines are left out instead and their numbers
 // kept there: one bad line never costs the rest of the file.
-QList<ContentLine> contentLines(const QString& text, QList<int>* unreadable = nullptr);
+// `firstLine` is the number of the text's first line in its file.
+QList<ContentLine> contentLines(const QString& text, QList<int>* unreadable = nullptr, int firstLine = 1);
 
 // What a preview says of the lines left out between `from` and `to` (both
 // included): "" when none, else " (righe non lette: 12, 13)".

@@ -498,12 +498,10 @@ ImportOutcome applyImport(const Plan& plan)
     ImportOutcome outcome;
     const QString path = archivePath(plan.archive);
     const int size = recordSize(plan.archive);
-    QByteArray added;
     QList<const PlanEntry*> additions;
     QList<const PlanEntry*> updates;
     for (const PlanEntry& entry : plan.entries) {
         if (entry.action == PlanEntry::Action::Add) {
-            added += entry.item.record;
             additions.append(&entry);
         } else if (entry.action == PlanEntry::Action::Update) {
             updates.append(&entry);
@@ -541,7 +539,17 @@ ImportOutcome applyImport(const Plan& plan)
             file.write(entry->item.record.constData());
             rewritten.append(entry);
         }
-        file.appendMany(added.constData(), additions.size());
+        // A few thousand records at a time: the group makes them one.
+        constexpr qsizetype PerWrite = 4096;
+        QByteArray added;
+        for (qsizetype from = 0; from < additions.size(); from += PerWrite) {
+            const qsizetype n = std::min(PerWrite, additions.size() - from);
+            added.clear();
+            added.reserve(n * size);
+            for (qsizetype i = from; i < from + n; ++i)
+                added += additions[i]->item.record;
+            file.appendMany(added.constData(), n);
+        }
         // Each record written is remembered with its item and the item's
         // version as received now, so that the next import of the same file
         // recognises it and keeps what the office changes meanwhile.

@@ -292,62 +292,6 @@ void checkValue(const ContentLine& line)
     }
 }
 
-struct Scan {
-    QList<int> eventLines;                 // the BEGIN:VEVENT line of every event, in order
-    QList<std::pair<int, QString>> others; // other items: line and kind (VTODO, VJOURNAL)
-    QHash<qsizetype, FileDamage> damaged;  // events with a value that cannot be read, by index
-};
-
-// Walks the file's lines: components opened and closed in order, values that
-// can be checked, limits on what a hostile file may ask.
-Scan scan(const QList<ContentLine>& lines)
-{
-    Scan result;
-    QList<std::pair<QString, int>> open;
-    if (lines.isEmpty())
-        throw FileDamage(1, u"il file è vuoto."_s);
-    for (const ContentLine& line : lines) {
-        if (open.isEmpty() && !(line.name == u"BEGIN"_s && line.value.trimmed().toUpper() == u"VCALENDAR"_s))
-            throw FileDamage(line.line, u"il calendario non comincia con BEGIN:VCALENDAR."_s);
-        if (line.name == u"BEGIN"_s) {
-            const QString kind = line.value.trimmed().toUpper();
-            if (kind.isEmpty())
-                throw FileDamage(line.line, u"BEGIN senza il nome del componente."_s);
-            if (open.size() >= MaxDepth)
-                throw FileDamage(line.line, u"troppi componenti uno dentro l'altro."_s);
-            if (open.size() == 1 && kind == u"VEVENT"_s) {
-                if (result.eventLines.size() >= MaxEvents)
-                    throw FileDamage(line.line, u"il file contiene troppi eventi."_s);
-                result.eventLines.append(line.line);
-            } else if (open.size() == 1 && (kind == u"VTODO"_s || kind == u"VJOURNAL"_s)) {
-                result.others.append({ line.line, kind });
-            }
-            open.append({ kind, line.line });
-        } else if (line.name == u"END"_s) {
-            const QString kind = line.value.trimmed().toUpper();
-            if (open.isEmpty() || open.last().first != kind)
-                throw FileDamage(line.line,
-                    u"END:%1 non chiude il componente aperto (%2)."_s.arg(
-                        kind, open.isEmpty() ? u"nessuno"_s : open.last().first));
-            open.removeLast();
-        } else {
-            // A value that cannot be read costs its event alone.
-            try {
-                checkValue(line);
-            } catch (const FileDamage& damage) {
-                const bool inEvent = open.size() >= 2 && open[1].first == u"VEVENT"_s;
-                if (!inEvent)
-                    throw;
-                if (!result.damaged.contains(result.eventLines.size() - 1))
-                    result.damaged.insert(result.eventLines.size() - 1, damage);
-            }
-        }
-    }
-    if (!open.isEmpty())
-        throw FileDamage(open.last().second, u"il componente %1 aperto qui non è mai chiuso."_s.arg(open.last().first));
-    return result;
-}
-
 QString fromUtf8(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
@@ -656,15 +600,18 @@ const QHash<QString, QString>& windowsZones()
 // system knows it: Windows names ("W. Europe Standard Time") and the
 // prefixed names of older Mozilla programs ("/mozilla.org/20070129_1/
 // America/New_York"). Zones that cannot be known are named in `unknown`.
-QString withKnownZones(const QString& text, QStringList& unknown)
+QString withKnownZones(const QString& text, QStringList& unknown, const QSet<QString>* defined = nullptr)
 {
-    static const QRegularExpression defined(u"^TZID:(.+?)\\r?$"_s, QRegularExpression::MultilineOption);
+    static const QRegularExpression definition(u"^TZID:(.+?)\\r?$"_s, QRegularExpression::MultilineOption);
     static const QRegularExpression used(u";TZID=(\"?)([^;:\"\\r\\n]+)\\1"_s);
     if (!text.contains(u";TZID="_s, Qt::CaseInsensitive))
         return text;
     QSet<QString> own;
-    for (QRegularExpressionMatchIterator it = defined.globalMatch(text); it.hasNext();)
-        own.insert(it.next().captured(1).trimmed());
+    if (defined)
+        own = *defined;
+    else
+        for (QRegularExpressionMatchIterator it = definition.globalMatch(text); it.hasNext();)
+            own.insert(it.next().captured(1).trimmed());
     QString out;
     qsizetype from = 0;
     for (QRegularExpressionMatchIterator it = used.globalMatch(text); it.hasNext();) {
@@ -715,13 +662,186 @@ QString withPlainRules(const QString& text)
     return out;
 }
 
-void collectEvents(icalcomponent* calendar, QList<icalcomponent*>& events)
+} // namespace
+
+namespace {
+
+// A component directly inside a calendar: its bytes in the file, from its
+// BEGIN line to the end of its END line.
+struct Chunk {
+    QByteArray kind; // "VEVENT", "VTIMEZONE", "VTODO"…
+    qsizetype from = 0;
+    qsizetype to = 0;
+    int line = 0; // its BEGIN line
+};
+
+struct Outline {
+    QList<Chunk> chunks;
+    QList<int> unreadable; // lines outside the components that cannot be read
+};
+
+// The components of the file's calendars, found line by line without
+// reading what they say, and the file's shape checked as a whole: it begins
+// with a calendar, every component is closed by its own END, within the
+// limits on what a hostile file may ask. What each component says is read
+// one component at a time, so that a file of any size costs the memory of
+// one event and of what it becomes.
+Outline outline(QByteArrayView file)
 {
-    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
-         c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
-        if (icalcomponent_isa(c) == ICAL_VEVENT_COMPONENT)
-            events.append(c);
+    Outline result;
+    QList<std::pair<QByteArray, int>> open;
+    bool readable = false;
+    std::optional<FileDamage> firstDamage;
+    int events = 0;
+    int number = 0;
+    qsizetype at = file.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const auto nextLine = [&](qsizetype& from, QByteArrayView& line) {
+        const qsizetype eol = file.indexOf('\n', from);
+        line = file.sliced(from, (eol < 0 ? file.size() : eol) - from);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        from = eol < 0 ? file.size() : eol + 1;
+    };
+    while (at < file.size()) {
+        const qsizetype lineStart = at;
+        QByteArrayView physical;
+        nextLine(at, physical);
+        ++number;
+        if (physical.isEmpty())
+            continue;
+        if (physical.front() == ' ' || physical.front() == '\t') {
+            if (!readable && result.unreadable.isEmpty())
+                throw FileDamage(number, u"una riga di continuazione non segue alcuna proprietà."_s);
+            continue;
+        }
+        // A BEGIN or END line folded over several lines is read whole.
+        QByteArray logical = physical.toByteArray();
+        const int first = number;
+        for (QByteArrayView following; at < file.size() && (file[at] == ' ' || file[at] == '\t');) {
+            nextLine(at, following);
+            ++number;
+            logical += following.sliced(1);
+        }
+        const auto mark = componentMark(logical);
+        if (!mark) {
+            if (open.size() > 1)
+                continue; // read with its component
+            try {
+                if (contentLines(decodeFile(logical), nullptr, first).isEmpty())
+                    continue;
+            } catch (const FileDamage& damage) {
+                result.unreadable.append(first);
+                if (!firstDamage)
+                    firstDamage = damage;
+                continue;
+            }
+            readable = true;
+            if (open.isEmpty())
+                throw FileDamage(first, u"il calendario non comincia con BEGIN:VCALENDAR."_s);
+            continue;
+        }
+        readable = true;
+        const QByteArray& kind = mark->second;
+        if (mark->first) {
+            if (open.isEmpty() && kind != "VCALENDAR")
+                throw FileDamage(first, u"il calendario non comincia con BEGIN:VCALENDAR."_s);
+            if (kind.isEmpty())
+                throw FileDamage(first, u"BEGIN senza il nome del componente."_s);
+            if (open.size() >= MaxDepth)
+                throw FileDamage(first, u"troppi componenti uno dentro l'altro."_s);
+            if (open.size() == 1) {
+                if (kind == "VEVENT" && ++events > MaxEvents)
+                    throw FileDamage(first, u"il file contiene troppi eventi."_s);
+                result.chunks.append({ kind, lineStart, 0, first });
+            }
+            open.append({ kind, first });
+        } else {
+            if (open.isEmpty() || open.last().first != kind)
+                throw FileDamage(first,
+                    u"END:%1 non chiude il componente aperto (%2)."_s.arg(
+                        QString::fromUtf8(kind), open.isEmpty() ? u"nessuno"_s : QString::fromUtf8(open.last().first)));
+            open.removeLast();
+            if (open.size() == 1)
+                result.chunks.last().to = at;
+        }
     }
+    if (!open.isEmpty())
+        throw FileDamage(open.last().second,
+            u"il componente %1 aperto qui non è mai chiuso."_s.arg(QString::fromUtf8(open.last().first)));
+    if (!readable) {
+        if (firstDamage)
+            throw *firstDamage;
+        throw FileDamage(1, u"il file è vuoto."_s);
+    }
+    return result;
+}
+
+// A component's text as UTF-8 with its lines ended by CRLF, as it is kept.
+QByteArray crlfLines(QByteArrayView text)
+{
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 40);
+    forEachLine(text, [&](QByteArrayView line, int) {
+        out += line;
+        out += "\r\n";
+    });
+    return out;
+}
+
+// One event of the file, read on its own in the calendar of the file's
+// zones, and taken out of it again when done with.
+struct ReadEvent {
+    Component parsed;               // what libical made of it, the event taken out
+    icalcomponent* event = nullptr; // in `zones` while it is read
+    icalcomponent* zones = nullptr;
+    QByteArray text;                  // as kept: the zones' names made known, lines ended by CRLF
+    QList<int> unreadable;            // its lines that cannot be read
+    std::optional<FileDamage> damage; // a value that cannot be read
+    QStringList unknownZones;
+
+    ReadEvent() = default;
+    ReadEvent(const ReadEvent&) = delete;
+    ReadEvent& operator=(const ReadEvent&) = delete;
+    ~ReadEvent()
+    {
+        if (event) {
+            icalcomponent_remove_component(zones, event);
+            icalcomponent_free(event);
+        }
+    }
+};
+
+void readEvent(QByteArrayView bytes, int line, icalcomponent* zones, const QSet<QString>& ownZones, ReadEvent& read)
+{
+    read.zones = zones;
+    const QString text = withPlainRules(withKnownZones(decodeFile(bytes.toByteArray()), read.unknownZones, &ownZones));
+    const QList<ContentLine> lines = contentLines(text, &read.unreadable, line);
+    for (const ContentLine& l : lines) {
+        if (l.name == u"BEGIN"_s || l.name == u"END"_s)
+            continue;
+        try {
+            checkValue(l);
+        } catch (const FileDamage& damage) {
+            read.damage = damage;
+            break;
+        }
+    }
+    read.text = crlfLines(text.toUtf8());
+    const QByteArray calendar = "BEGIN:VCALENDAR\r\n" + read.text + "END:VCALENDAR\r\n";
+    read.parsed.reset(icalparser_parse_string(calendar.constData()));
+    if (!read.parsed)
+        return;
+    icalcomponent* event = icalcomponent_get_first_component(read.parsed.get(), ICAL_VEVENT_COMPONENT);
+    if (!event)
+        return;
+    icalcomponent_remove_component(read.parsed.get(), event);
+    icalcomponent_add_component(zones, event);
+    read.event = event;
+}
+
+bool mentionsRecurrenceId(QByteArrayView bytes)
+{
+    return bytes.contains("RECURRENCE-ID") || bytes.contains("recurrence-id") || bytes.contains("Recurrence-Id");
 }
 
 } // namespace
@@ -730,193 +850,204 @@ QList<Incoming> readEvents(const QByteArray& file, const Range& range)
 {
     if (file.size() > MaxImportBytes)
         throw FileDamage(1, u"il file è troppo grande per essere importato."_s);
-    QStringList unknownZones;
-    const QString text = withPlainRules(withKnownZones(decodeFile(file), unknownZones));
-    QList<int> unreadable;
-    const QList<ContentLine> lines = contentLines(text, &unreadable);
-    const Scan found = scan(lines);
-
     icalerror_set_errors_are_fatal(0);
-    const QByteArray utf8 = text.toUtf8();
-    Component root(icalparser_parse_string(utf8.constData()));
-    if (!root)
-        throw FileDamage(1, u"il calendario non si può leggere."_s);
-    QList<icalcomponent*> events;
-    if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
-        collectEvents(root.get(), events);
-    } else {
-        for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT); c;
-             c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
-            collectEvents(c, events);
-    }
-    if (events.size() != found.eventLines.size())
-        throw FileDamage(1, u"il calendario non si può leggere."_s);
+    const Outline shape = outline(file);
+    const QByteArrayView bytes(file);
+    const auto bytesOf = [&](const Chunk& c) { return bytes.sliced(c.from, c.to - c.from); };
 
-    // Each event as the file wrote it, with the time zones it names: what
-    // is kept with its record.
-    QList<QByteArray> eventTexts;
-    QList<TopComponent> zones;
-    QSet<int> lineStarts;
-    for (const ContentLine& line : lines)
-        lineStarts.insert(line.line);
-    for (TopComponent& c : topComponents(utf8, lineStarts)) {
-        if (c.kind == "VEVENT")
-            eventTexts.append(std::move(c.text));
-        else if (c.kind == "VTIMEZONE" && !c.tzid.isEmpty())
-            zones.append(std::move(c));
+    // The calendar's own zones first, wherever the file has them: every
+    // event is read in a calendar that holds them.
+    Component zones(icalcomponent_new_vcalendar());
+    QSet<QString> ownZones;
+    QList<std::pair<QByteArray, QByteArray>> zoneTexts; // TZID, text as kept
+    for (const Chunk& chunk : shape.chunks) {
+        if (chunk.kind != "VTIMEZONE")
+            continue;
+        const QString text = decodeFile(bytesOf(chunk).toByteArray());
+        QString tzid;
+        for (const ContentLine& l : contentLines(text, nullptr, chunk.line)) {
+            if (l.name != u"BEGIN"_s && l.name != u"END"_s)
+                checkValue(l);
+            if (l.name == u"TZID"_s && tzid.isEmpty())
+                tzid = l.value.trimmed();
+        }
+        if (tzid.isEmpty())
+            continue;
+        const QByteArray kept = crlfLines(text.toUtf8());
+        const QByteArray calendar = "BEGIN:VCALENDAR\r\n" + kept + "END:VCALENDAR\r\n";
+        Component parsed(icalparser_parse_string(calendar.constData()));
+        icalcomponent* zone
+            = parsed ? icalcomponent_get_first_component(parsed.get(), ICAL_VTIMEZONE_COMPONENT) : nullptr;
+        if (!zone)
+            continue;
+        icalcomponent_remove_component(parsed.get(), zone);
+        icalcomponent_add_component(zones.get(), zone);
+        ownZones.insert(tzid);
+        zoneTexts.append({ tzid.toUtf8(), kept });
     }
-    if (eventTexts.size() != events.size())
-        eventTexts.clear();
-    const auto originalOf = [&](qsizetype i) -> QByteArray {
-        if (eventTexts.isEmpty())
-            return QByteArray();
+    const auto originalOf = [&](const QByteArray& eventText) -> QByteArray {
         QByteArray item = CalendarHead;
-        for (const TopComponent& zone : std::as_const(zones))
-            if (eventTexts[i].contains(zone.tzid))
-                item += zone.text;
-        return item + eventTexts[i] + "END:VCALENDAR\r\n";
+        for (const auto& [tzid, text] : std::as_const(zoneTexts))
+            if (eventText.contains(tzid))
+                item += text;
+        return item + eventText + "END:VCALENDAR\r\n";
     };
 
     // The occurrences that an event of their own replaces (RECURRENCE-ID).
     QSet<QString> replaced;
-    QList<EventText> texts;
-    QList<icaltimetype> starts;
-    for (icalcomponent* event : events) {
-        const icaltimetype start = icalcomponent_get_dtstart(event);
-        starts.append(start);
-        texts.append(readText(event, start));
-        const EventText& t = texts.last();
+    for (const Chunk& chunk : shape.chunks) {
+        if (chunk.kind != "VEVENT" || !mentionsRecurrenceId(bytesOf(chunk)))
+            continue;
+        ReadEvent read;
+        readEvent(bytesOf(chunk), chunk.line, zones.get(), ownZones, read);
+        if (!read.event)
+            continue;
+        const EventText t = readText(read.event, icalcomponent_get_dtstart(read.event));
         if (t.hasRecurrenceId && !t.uid.isEmpty())
             replaced.insert(t.uid + u'/' + occurrenceKey(toRome(t.recurrenceId)));
     }
 
     QList<Incoming> result;
     int fileSteps = 0;
-    for (const auto& [line, kind] : found.others)
-        result.append(
-            skipped(line, {}, kind, u"tipo non gestito (%1): solo gli eventi diventano appuntamenti"_s.arg(kind)));
-
-    for (qsizetype i = 0; i < events.size(); ++i) {
-        icalcomponent* event = events[i];
-        const int line = found.eventLines[i];
-        const EventText& t = texts[i];
-        const icaltimetype start = starts[i];
-        const QString label = t.summary.isEmpty() ? u"(senza titolo)"_s : t.summary;
-        if (const auto damage = found.damaged.constFind(i); damage != found.damaged.cend()) {
+    for (qsizetype c = 0; c < shape.chunks.size(); ++c) {
+        const Chunk& chunk = shape.chunks[c];
+        const int line = chunk.line;
+        if (chunk.kind == "VTODO" || chunk.kind == "VJOURNAL") {
+            const QString kind = QString::fromUtf8(chunk.kind);
             result.append(
-                skipped(line, t.uid, label, u"alla riga %1, %2"_s.arg(damage->line()).arg(damage->problem())));
+                skipped(line, {}, kind, u"tipo non gestito (%1): solo gli eventi diventano appuntamenti"_s.arg(kind)));
             continue;
         }
-        // A property libical cannot read (X-LIC-ERROR) is one the appointment
-        // does not use: the values it needs were checked line by line above.
-        if (icaltime_is_null_time(start)) {
-            result.append(skipped(line, t.uid, label, u"senza data di inizio"_s));
+        if (chunk.kind != "VEVENT")
             continue;
-        }
-        const icaltimetype localStart = toRome(start);
-        if (t.status == u"CANCELLED"_s) {
-            Incoming item = incoming(line, t, localStart, {});
-            item.cancelled = item.skipReason.isEmpty();
-            item.skipReason = u"evento annullato"_s;
-            result.append(item);
-            continue;
-        }
-        if (t.hasRecurrenceId) {
-            // A moved occurrence of a repeating event: one of its occurrences, so within the range.
-            const QDate date(localStart.year, localStart.month, localStart.day);
-            if (date >= range.from && date <= range.to)
-                result.append(incoming(line, t, localStart, occurrenceKey(toRome(t.recurrenceId))));
-            continue;
-        }
-        icalproperty* rrule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
-        icalproperty* rdate = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
-        if (!rrule && !rdate) {
-            result.append(incoming(line, t, localStart, {}));
-            Incoming& item = result.last();
-            if (item.skipReason.isEmpty()) {
-                item.original = originalOf(i);
-                // An event without UID is known again by what it says.
-                if (item.key.isEmpty() && !item.original.isEmpty())
-                    item.key = keyOfText(eventTexts[i]);
+        const qsizetype firstItem = result.size();
+        ReadEvent read;
+        readEvent(bytesOf(chunk), line, zones.get(), ownZones, read);
+        [&] {
+            icalcomponent* event = read.event;
+            if (!event) {
+                result.append(skipped(line, {}, u"(senza titolo)"_s, u"l'evento non si può leggere"_s));
+                return;
             }
-            continue;
-        }
-
-        QSet<QString> excluded;
-        for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
-             p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY))
-            excluded.insert(occurrenceKey(toRome(icalproperty_get_datetime_with_component(p, event))));
-
-        QList<icaltimetype> occurrences;
-        const auto consider = [&](const icaltimetype& at) {
-            const icaltimetype local = toRome(at);
-            const QDate date(local.year, local.month, local.day);
-            if (date < range.from || date > range.to)
+            const icaltimetype start = icalcomponent_get_dtstart(event);
+            const EventText t = readText(event, start);
+            const QString label = t.summary.isEmpty() ? u"(senza titolo)"_s : t.summary;
+            if (read.damage) {
+                result.append(skipped(
+                    line, t.uid, label, u"alla riga %1, %2"_s.arg(read.damage->line()).arg(read.damage->problem())));
                 return;
-            const QString key = occurrenceKey(local);
-            // An exception given as a date alone excludes that day.
-            if (excluded.contains(key) || excluded.contains(key.left(8)))
-                return;
-            if (!t.uid.isEmpty() && replaced.contains(t.uid + u'/' + key))
-                return;
-            occurrences.append(local);
-        };
-        if (rrule) {
-            icalrecur_iterator* it = icalrecur_iterator_new(icalproperty_get_rrule(rrule), start);
-            if (!it)
-                throw FileDamage(line, u"la regola di ripetizione dell'evento non è valida."_s);
-            for (int step = 0;
-                 step < MaxRecurrenceSteps && fileSteps < MaxFileRecurrenceSteps && occurrences.size() < MaxOccurrences;
-                 ++step, ++fileSteps) {
-                const icaltimetype next = icalrecur_iterator_next(it);
-                if (icaltime_is_null_time(next))
-                    break;
-                const icaltimetype local = toRome(next);
-                if (QDate(local.year, local.month, local.day) > range.to)
-                    break;
-                consider(next);
             }
-            icalrecur_iterator_free(it);
-        } else {
-            consider(start);
+            // A property libical cannot read (X-LIC-ERROR) is one the appointment
+            // does not use: the values it needs were checked line by line above.
+            if (icaltime_is_null_time(start)) {
+                result.append(skipped(line, t.uid, label, u"senza data di inizio"_s));
+                return;
+            }
+            const icaltimetype localStart = toRome(start);
+            if (t.status == u"CANCELLED"_s) {
+                Incoming item = incoming(line, t, localStart, {});
+                item.cancelled = item.skipReason.isEmpty();
+                item.skipReason = u"evento annullato"_s;
+                result.append(item);
+                return;
+            }
+            if (t.hasRecurrenceId) {
+                // A moved occurrence of a repeating event: one of its occurrences, so within the range.
+                const QDate date(localStart.year, localStart.month, localStart.day);
+                if (date >= range.from && date <= range.to)
+                    result.append(incoming(line, t, localStart, occurrenceKey(toRome(t.recurrenceId))));
+                return;
+            }
+            icalproperty* rrule = icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY);
+            icalproperty* rdate = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY);
+            if (!rrule && !rdate) {
+                result.append(incoming(line, t, localStart, {}));
+                Incoming& item = result.last();
+                if (item.skipReason.isEmpty()) {
+                    item.original = originalOf(read.text);
+                    // An event without UID is known again by what it says.
+                    if (item.key.isEmpty())
+                        item.key = keyOfText(read.text);
+                }
+                return;
+            }
+
+            QSet<QString> excluded;
+            for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); p;
+                 p = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY))
+                excluded.insert(occurrenceKey(toRome(icalproperty_get_datetime_with_component(p, event))));
+
+            QList<icaltimetype> occurrences;
+            const auto consider = [&](const icaltimetype& at) {
+                const icaltimetype local = toRome(at);
+                const QDate date(local.year, local.month, local.day);
+                if (date < range.from || date > range.to)
+                    return;
+                const QString key = occurrenceKey(local);
+                // An exception given as a date alone excludes that day.
+                if (excluded.contains(key) || excluded.contains(key.left(8)))
+                    return;
+                if (!t.uid.isEmpty() && replaced.contains(t.uid + u'/' + key))
+                    return;
+                occurrences.append(local);
+            };
+            if (rrule) {
+                icalrecur_iterator* it = icalrecur_iterator_new(icalproperty_get_rrule(rrule), start);
+                if (!it) {
+                    result.append(skipped(line, t.uid, label, u"la regola di ripetizione non è valida"_s));
+                    return;
+                }
+                for (int step = 0; step < MaxRecurrenceSteps && fileSteps < MaxFileRecurrenceSteps
+                     && occurrences.size() < MaxOccurrences;
+                     ++step, ++fileSteps) {
+                    const icaltimetype next = icalrecur_iterator_next(it);
+                    if (icaltime_is_null_time(next))
+                        break;
+                    const icaltimetype local = toRome(next);
+                    if (QDate(local.year, local.month, local.day) > range.to)
+                        break;
+                    consider(next);
+                }
+                icalrecur_iterator_free(it);
+            } else {
+                consider(start);
+            }
+            for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
+                 p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+                const icaltimetype at = icalproperty_get_datetime_with_component(p, event);
+                if (!icaltime_is_null_time(at))
+                    consider(at);
+            }
+            if (occurrences.isEmpty()) {
+                result.append(skipped(line, t.uid, label,
+                    u"evento ripetuto senza date tra il %1 e il %2"_s.arg(
+                        texts::formatDate(range.from), texts::formatDate(range.to))));
+                return;
+            }
+            for (const icaltimetype& local : occurrences)
+                result.append(incoming(line, t, local, occurrenceKey(local)));
+        }();
+
+        // Lines that could not be read are named with the event they stood
+        // in, or that they follow; a zone that cannot be known is read as
+        // Italian time, and said so.
+        int to = INT_MAX;
+        for (qsizetype n = c + 1; n < shape.chunks.size(); ++n)
+            if (shape.chunks[n].kind == "VEVENT") {
+                to = shape.chunks[n].line - 1;
+                break;
+            }
+        QList<int> unreadable = read.unreadable;
+        unreadable += shape.unreadable;
+        std::sort(unreadable.begin(), unreadable.end());
+        const QString note = unreadableNote(unreadable, line, to);
+        for (qsizetype i = firstItem; i < result.size(); ++i) {
+            Incoming& item = result[i];
+            item.label += note;
+            if (!read.unknownZones.isEmpty() && item.skipReason.isEmpty())
+                item.label
+                    += u" (fuso orario \"%1\" sconosciuto: letto come ora italiana)"_s.arg(read.unknownZones.last());
         }
-        for (icalproperty* p = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); p;
-             p = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
-            const icaltimetype at = icalproperty_get_datetime_with_component(p, event);
-            if (!icaltime_is_null_time(at))
-                consider(at);
-        }
-        if (occurrences.isEmpty()) {
-            result.append(skipped(line, t.uid, label,
-                u"evento ripetuto senza date tra il %1 e il %2"_s.arg(
-                    texts::formatDate(range.from), texts::formatDate(range.to))));
-            continue;
-        }
-        for (const icaltimetype& local : occurrences)
-            result.append(incoming(line, t, local, occurrenceKey(local)));
-    }
-    std::stable_sort(
-        result.begin(), result.end(), [](const Incoming& a, const Incoming& b) { return a.line < b.line; });
-    // Lines that could not be read are named with the event they stood in.
-    if (!unreadable.isEmpty()) {
-        for (Incoming& item : result) {
-            const qsizetype index = found.eventLines.indexOf(item.line);
-            if (index < 0)
-                continue;
-            const int to = index + 1 < found.eventLines.size() ? found.eventLines[index + 1] - 1 : INT_MAX;
-            item.label += unreadableNote(unreadable, item.line, to);
-        }
-    }
-    // A zone that cannot be known is read as Italian time, and said so.
-    if (!unknownZones.isEmpty() && eventTexts.size() == events.size()) {
-        QHash<int, QString> zoneOf;
-        for (qsizetype i = 0; i < events.size(); ++i)
-            for (const QString& zone : std::as_const(unknownZones))
-                if (eventTexts[i].contains(zone.toUtf8()))
-                    zoneOf.insert(found.eventLines[i], zone);
-        for (Incoming& item : result)
-            if (const auto zone = zoneOf.constFind(item.line); zone != zoneOf.cend() && item.skipReason.isEmpty())
-                item.label += u" (fuso orario \"%1\" sconosciuto: letto come ora italiana)"_s.arg(*zone);
     }
     return result;
 }

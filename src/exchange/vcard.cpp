@@ -473,14 +473,18 @@ Incoming convert(const Card& card, Sources* sources = nullptr)
 
 namespace {
 
-// Every card of a file's text, in order, to `each`.
+// Every card of a file's text, in order, to `each`. A part of a file is
+// walked with `firstLine` the number of its first line, `cards` the cards
+// before it; a part without any line is empty without damage.
 template <typename Each>
-void walkCards(const QString& text, Each each, QList<int>* unreadable = nullptr)
+void walkCards(
+    const QString& text, Each each, QList<int>* unreadable = nullptr, int firstLine = 1, qsizetype* counted = nullptr)
 {
-    const QList<ContentLine> lines = contentLines(text, unreadable);
-    if (lines.isEmpty())
+    const QList<ContentLine> lines = contentLines(text, unreadable, firstLine);
+    if (lines.isEmpty() && !counted)
         throw FileDamage(1, u"il file è vuoto."_s);
-    qsizetype cards = 0;
+    qsizetype own = 0;
+    qsizetype& cards = counted ? *counted : own;
     std::optional<Card> card;
     int nested = 0; // a vCard inside a vCard (AGENT in 2.1) is skipped whole
     for (const ContentLine& line : lines) {
@@ -531,35 +535,97 @@ void walkCards(const QString& text, Each each, QList<int>* unreadable = nullptr)
 
 } // namespace
 
+namespace {
+
+// Where a file of cards may be cut into parts read one at a time: between
+// an END:VCARD line that closes a card (not one nested in it, and not a
+// line a quoted-printable soft break carries on) and the BEGIN:VCARD line
+// of the next card, at least `bytes` after the cut before.
+QList<qsizetype> cardParts(QByteArrayView file, qsizetype bytes)
+{
+    QList<qsizetype> cuts = { 0 };
+    int depth = 0;
+    bool softBreak = false;
+    qsizetype closed = -1; // where the last card closed, while only blank lines follow
+    for (qsizetype at = 0; at < file.size();) {
+        const qsizetype start = at;
+        const qsizetype eol = file.indexOf('\n', at);
+        const qsizetype end = eol < 0 ? file.size() : eol + 1;
+        QByteArrayView line = file.sliced(at, end - at);
+        at = end;
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        const bool carried = softBreak;
+        softBreak = line.endsWith('=');
+        if (carried)
+            continue;
+        const auto mark = componentMark(line);
+        if (!mark || mark->second != "VCARD") {
+            if (!line.trimmed().isEmpty())
+                closed = -1;
+            continue;
+        }
+        if (mark->first) {
+            if (depth == 0 && closed >= 0 && start - cuts.last() >= bytes)
+                cuts.append(start);
+            closed = -1;
+            ++depth;
+        } else if (depth > 0 && --depth == 0) {
+            closed = at;
+        }
+    }
+    if (cuts.last() != file.size())
+        cuts.append(file.size());
+    return cuts;
+}
+
+} // namespace
+
 QList<Incoming> readCards(const QByteArray& file)
 {
     if (file.size() > MaxImportBytes)
         throw FileDamage(1, u"il file è troppo grande per essere importato."_s);
-    const QString text = decodeFile(file);
-    // Where each line of the text begins, for the cards as written.
-    QList<qsizetype> starts = { 0 };
-    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
-        starts.append(at + 1);
-    starts.append(text.size());
+    // The file is read a part at a time, so that what it costs is the memory
+    // of a part and of what its cards become.
+    const QByteArrayView bytes(file);
+    const QList<qsizetype> cuts = cardParts(bytes, 1 << 20);
     QList<Incoming> result;
     QList<int> unreadable;
-    walkCards(
-        text,
-        [&](const Card& card) {
-            result.append(convert(card));
-            Incoming& item = result.last();
-            item.label += unreadableNote(unreadable, card.line, card.endLine);
-            if (!item.skipReason.isEmpty())
-                return;
-            const qsizetype from = starts.value(card.line - 1, text.size());
-            const qsizetype to = starts.value(card.endLine, text.size());
-            item.original = QStringView(text).sliced(from, std::max<qsizetype>(0, to - from)).toUtf8();
-            // A card without UID (phones writing vCard 2.1) is known again by
-            // what it says, as long as it says the same.
-            if (item.key.isEmpty())
-                item.key = keyOfText(item.original);
-        },
-        &unreadable);
+    qsizetype cards = 0;
+    int firstLine = 1;
+    for (qsizetype part = 0; part + 1 < cuts.size(); ++part) {
+        const QByteArrayView piece = bytes.sliced(cuts[part], cuts[part + 1] - cuts[part]);
+        const QString text = decodeFile(piece.toByteArray());
+        // Where each line of the part begins, for the cards as written.
+        QList<qsizetype> starts = { 0 };
+        for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
+            starts.append(at + 1);
+        starts.append(text.size());
+        const int base = firstLine;
+        walkCards(
+            text,
+            [&](const Card& card) {
+                result.append(convert(card));
+                Incoming& item = result.last();
+                item.label += unreadableNote(unreadable, card.line, card.endLine);
+                if (!item.skipReason.isEmpty())
+                    return;
+                const qsizetype from = starts.value(card.line - base, text.size());
+                const qsizetype to = starts.value(card.endLine - base + 1, text.size());
+                item.original = QStringView(text).sliced(from, std::max<qsizetype>(0, to - from)).toUtf8();
+                // A card without UID (phones writing vCard 2.1) is known again by
+                // what it says, as long as it says the same.
+                if (item.key.isEmpty())
+                    item.key = keyOfText(item.original);
+            },
+            &unreadable, base, &cards);
+        firstLine += int(piece.count('\n'));
+    }
+    if (cards == 0 && result.isEmpty()) {
+        // Nothing read at all: the whole file says why.
+        walkCards(
+            decodeFile(file), [](const Card&) {}, nullptr);
+    }
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -467,14 +468,24 @@ bool ItemMap::carriesMark(const QString& archivePath, quint64 mark)
 
 void ItemMap::write(quint64 mark) const
 {
+    safefiles::Replacement file(pathOf(m_archivePath));
+    const auto failed
+        = [&] { throw AccessFailure(u"%1: %2"_s.arg(file.target(), QString::fromLocal8Bit(std::strerror(errno)))); };
+    if (!file.open())
+        failed();
+    // Written a piece at a time: a map of many items with their texts is
+    // never held whole in memory.
+    constexpr qsizetype Piece = 1 << 20;
     QByteArray text = Header;
+    text.reserve(Piece + 4096);
     // The group of writes this map was saved in (see ArchiveFile::beginGroup()):
     // a line that every reader of maps passes over.
     if (mark != 0)
         text += markLine(mark);
-    const QList<Entry> list = entries();
-    text.reserve(text.size() + list.size() * 120);
-    for (const Entry& entry : list) {
+    QList<qint64> positions = m_entries.keys();
+    std::sort(positions.begin(), positions.end());
+    for (qint64 position : std::as_const(positions)) {
+        const Entry& entry = m_entries[position];
         const bool derived = !m_identity.isEmpty() && entry.original.isEmpty()
             && entry.uid == positionUid(m_prefix, m_identity, entry.position);
         text += derived ? "L\t" : "E\t";
@@ -492,10 +503,14 @@ void ItemMap::write(quint64 mark) const
             }
         }
         text += '\n';
+        if (text.size() >= Piece) {
+            if (!safefiles::writeAll(file.handle(), text.constData(), text.size()))
+                failed();
+            text.clear();
+        }
     }
-    safefiles::Replacement file(pathOf(m_archivePath));
-    if (!file.open() || !safefiles::writeAll(file.handle(), text.constData(), text.size()) || !file.commit())
-        throw AccessFailure(u"%1: %2"_s.arg(file.target(), QString::fromLocal8Bit(std::strerror(errno))));
+    if (!safefiles::writeAll(file.handle(), text.constData(), text.size()) || !file.commit())
+        failed();
     // What earlier copies kept is in the map now.
     QFile::remove(oldUidsPath(m_archivePath));
 }

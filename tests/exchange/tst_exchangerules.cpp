@@ -381,6 +381,55 @@ private slots:
         QVERIFY2(cards[0].label.contains(u"righe non lette: 5, 6"_s), qPrintable(cards[0].label));
     }
 
+    // An address book of several megabytes is read a part at a time: every
+    // card is there with the line it begins on, whatever stands between two
+    // cards (a line that cannot be read, a card in Windows-1252, a
+    // quoted-printable soft break, a card nested in another) and wherever
+    // the parts are cut.
+    void aLargeAddressBookIsReadWhole()
+    {
+        const QList<QByteArray> block = {
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:u-%1\r\nX-GUASTA\r\nN:Rossi;Mario %1;;;\r\nEND:VCARD\r\n",
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Citt\xE0;Andr\xE9 %1\r\nNOTE;ENCODING=QUOTED-PRINTABLE:a capo=\r\n"
+            "END:VCARD=\r\n ecco\r\nEND:VCARD\r\n",
+            "\r\n",
+            "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Verdi;Anna %1\r\nAGENT:\r\nBEGIN:VCARD\r\nVERSION:2.1\r\n"
+            "N:Segretaria\r\nEND:VCARD\r\nEND:VCARD\r\n\r\n",
+        };
+        QByteArray file;
+        QList<int> beginLines;
+        QList<int> badLines;
+        int line = 1;
+        for (int n = 0; file.size() < 1600 * 1024; ++n) {
+            for (const QByteArray& piece : block) {
+                const QByteArray text = QByteArray(piece).replace("%1", QByteArray::number(n));
+                if (text.startsWith("BEGIN"))
+                    beginLines << line;
+                if (text.contains("X-GUASTA"))
+                    badLines << line + 3;
+                file += text;
+                line += int(text.count('\n'));
+            }
+        }
+        const QList<Incoming> cards = vcard::readCards(file);
+        QCOMPARE(cards.size(), beginLines.size());
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            const int n = int(i / 3);
+            const ContactRecord record = ContactRecord::fromBytes(cards[i].record.constData());
+            const QString name = i % 3 == 0 ? u"Rossi Mario %1"_s
+                : i % 3 == 1                ? u"Città André %1"_s
+                                            : u"Verdi Anna %1"_s;
+            QCOMPARE(record.text(C::fullName), name.arg(n));
+            QCOMPARE(cards[i].line, beginLines[i]);
+            QVERIFY(cards[i].original.startsWith("BEGIN:VCARD"));
+            QVERIFY(cards[i].original.endsWith("END:VCARD\r\n"));
+            if (i % 3 == 0)
+                QVERIFY2(cards[i].label.contains(u"riga %1 non letta"_s.arg(badLines[n])), qPrintable(cards[i].label));
+            if (i % 3 == 1)
+                QCOMPARE(record.text(C::notes), u"a capoEND:VCARD ecco"_s);
+        }
+    }
+
     // A firm goes out as a firm: its name as the organisation, with no
     // surname and first name a phone would swap; a person as a person.
     void aFirmGoesOutAsAFirm_data()
@@ -1267,7 +1316,7 @@ print(json.dumps({'result': out}))
         QTest::newRow("empty") << u"empty"_s << u"è vuoto"_s;
         QTest::newRow("blank") << u"blank"_s << u"è vuoto"_s;
         QTest::newRow("folder") << u"folder"_s << u"una cartella"_s;
-        QTest::newRow("too big") << u"big"_s << u"è troppo grande per essere importato (oltre 64 MB)"_s;
+        QTest::newRow("too big") << u"big"_s << u"è troppo grande per essere importato (oltre 1024 MB)"_s;
     }
     void importFilesThatCannotBeReadSayWhy()
     {
@@ -1283,7 +1332,7 @@ print(json.dumps({'result': out}))
             QVERIFY(QDir().mkpath(path));
         QFile big(path);
         if (kind == u"big"_s)
-            QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(65 * 1024 * 1024));
+            QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(MaxImportBytes + 1));
         big.close();
         try {
             readImportFile(path);
