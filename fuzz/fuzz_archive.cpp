@@ -5,7 +5,10 @@
 // records as the file holds them.
 #include "fuzzsupport.h"
 
+#include "storage/archivefile.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 
@@ -88,11 +91,63 @@ void oneArchive(const Rules& rules, const QByteArray& bytes)
     }
 }
 
+// Any bytes as the note of a group of writes cut short beside an archive of
+// three records, as they are and as the mark, length and records of a note
+// with the count and hash of the program's own (so that taking it back is
+// what is tried): a reader sees at
+// most the three records, a writer settles the note, never lengthens the
+// archive and removes the note, and the archive opens normally afterwards.
+void groupNote(const QByteArray& bytes)
+{
+    constexpr int Size = 64;
+    const QString path = fuzz::scratch() + QStringLiteral("/gruppo.qzv");
+    for (const bool headed : { false, true }) {
+        QByteArray note = bytes;
+        if (headed) {
+            // The fuzzer's bytes as the mark, the length and the records
+            // kept, with the count and the hash a note of the program has.
+            QByteArray rest = bytes;
+            rest.resize(std::max<qsizetype>(rest.size(), 16), '\0');
+            const qint64 kept = (rest.size() - 16) / (8 + Size);
+            note = QByteArray("QZVG") + QByteArray::fromRawData("\x40\0\0\0", 4) + rest.first(16)
+                + QByteArray(reinterpret_cast<const char*>(&kept), 8) + rest.sliced(16, kept * (8 + Size));
+            quint64 hash = 0xcbf29ce484222325ULL;
+            for (const char c : std::as_const(note)) {
+                hash ^= static_cast<unsigned char>(c);
+                hash *= 0x100000001b3ULL;
+            }
+            note += QByteArray(reinterpret_cast<const char*>(&hash), 8);
+        }
+        QFile::remove(ArchiveFile::groupPath(path));
+        {
+            QFile archive(path);
+            QFile file(ArchiveFile::groupPath(path));
+            if (!archive.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                || archive.write(QByteArray(3 * Size, 'r')) != 3 * Size
+                || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(note) != note.size())
+                fuzz::fault("cannot write the scratch archive", path);
+        }
+        try {
+            fuzz::expect(archive::count(path, Size) <= 3, "a reader sees records the archive never had");
+            ArchiveFile writer;
+            writer.open(path, Size);
+            fuzz::expect(writer.recordCount() <= 3, "a writer sees records the archive never had");
+            writer.close();
+            fuzz::expect(!QFile::exists(ArchiveFile::groupPath(path)), "the note outlives the writer");
+            fuzz::expect(QFileInfo(path).size() <= 3 * Size, "the note lengthens the archive");
+            archive::readAll(path, Size, [](const char*, qint64) {});
+        } catch (const AccessFailure& failure) {
+            fuzz::fault("a group note stops the archive", failure.detail());
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     fuzz::forEachLayout([&](const auto& rules) { oneArchive(rules, bytes); });
+    groupNote(bytes);
     return 0;
 }

@@ -51,6 +51,45 @@ constexpr const char* Amount = "X-QUIRVALE-IMPORTO";
 constexpr const char* Fulfilled = "X-QUIRVALE-ASSOLTO";
 constexpr const char* Notice = "X-QUIRVALE-PREAVVISO";
 
+// What other calendars show of the fields that travel in properties of this
+// program's own (and of the contact, which few of them show): lines after
+// the notes in the description a person reads. Read back, the same lines at
+// the end of a description are taken off again, so the notes stay the notes.
+QString readableLines(const QString& contact, const QString& phone, const QString& mobile, const QString& email,
+    const QString& details, const QString& amount)
+{
+    QStringList lines;
+    const auto add = [&](const QString& caption, const QString& value) {
+        if (!value.isEmpty())
+            lines << caption + value;
+    };
+    add(u"Contatto: "_s, contact);
+    add(u"Telefono: "_s, phone);
+    add(u"Cellulare: "_s, mobile);
+    add(u"E-mail: "_s, email);
+    add(u"Dettagli: "_s, details);
+    add(u"Importo: € "_s, amount);
+    return lines.join(u'\n');
+}
+
+QString withReadableLines(const QString& notes, const QString& lines)
+{
+    if (lines.isEmpty())
+        return notes;
+    return notes.isEmpty() ? lines : notes + u"\n\n"_s + lines;
+}
+
+QString withoutReadableLines(const QString& description, const QString& lines)
+{
+    if (lines.isEmpty())
+        return description;
+    if (description == lines)
+        return QString();
+    if (description.endsWith(u"\n\n"_s + lines))
+        return description.chopped(lines.size() + 2);
+    return description;
+}
+
 // Steps a repeating rule may take before its walk is given up (a rule that
 // repeats every second from long ago would otherwise walk for ever).
 constexpr int MaxRecurrenceSteps = 200000;
@@ -187,7 +226,14 @@ bool appendEvent(QByteArray& out, const AppointmentView& record, QByteArrayView 
             w.line(name, bytes);
     };
     w.line("SUMMARY", fieldBytes(record, F::purpose));
-    optional("DESCRIPTION", F::notes);
+    const QString description = withReadableLines(record.text(F::notes),
+        readableLines(record.text(F::contact), record.text(F::phone), record.text(F::mobile), record.text(F::email),
+            record.text(F::details), record.text(F::amount)));
+    if (!description.isEmpty()) {
+        w.begin("DESCRIPTION");
+        w.textUtf16(description);
+        w.end();
+    }
     optional("CATEGORIES", F::commitmentType);
     optional("CONTACT", F::contact);
     optional("LOCATION", F::place);
@@ -426,7 +472,7 @@ EventText readText(icalcomponent* event, const icaltimetype& start)
             text.summary = fromUtf8(icalproperty_get_summary(p));
             break;
         case ICAL_DESCRIPTION_PROPERTY:
-            text.description = plainDescription(fromUtf8(icalproperty_get_description(p)));
+            text.description = fromUtf8(icalproperty_get_description(p));
             break;
         case ICAL_LOCATION_PROPERTY:
             text.location = fromUtf8(icalproperty_get_location(p));
@@ -473,6 +519,10 @@ EventText readText(icalcomponent* event, const icaltimetype& start)
         if (!text.alarmDays)
             text.alarmDays = alarmDays(alarm, start);
     }
+    // The lines the program's own export adds for other calendars go; what
+    // is left is the notes, in plain text.
+    text.description = plainDescription(withoutReadableLines(
+        text.description, readableLines(text.contact, text.phone, text.mobile, text.email, text.details, text.amount)));
     if (text.description.isEmpty())
         text.description = text.htmlDescription;
     return text;
@@ -1080,19 +1130,19 @@ QByteArray patchedEventItem(const QByteArray& original, const AppointmentRecord&
         case F::purpose:
             return { "SUMMARY" };
         case F::details:
-            return { Details };
+            return { Details, "DESCRIPTION" };
         case F::contact:
-            return { "CONTACT" };
+            return { "CONTACT", "DESCRIPTION" };
         case F::phone:
-            return { Phone };
+            return { Phone, "DESCRIPTION" };
         case F::mobile:
-            return { Mobile };
+            return { Mobile, "DESCRIPTION" };
         case F::email:
-            return { Email };
+            return { Email, "DESCRIPTION" };
         case F::place:
             return { "LOCATION" };
         case F::amount:
-            return { Amount };
+            return { Amount, "DESCRIPTION" };
         case F::notes:
             return { "DESCRIPTION" };
         case F::fulfilled:

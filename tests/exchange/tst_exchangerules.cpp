@@ -570,9 +570,13 @@ print(json.dumps({'result': out}))
         QCOMPARE(e[u"utc"_s].toString(), u"2024-03-05T08:30:00+00:00"_s);
         QCOMPARE(e[u"duration"_s].toDouble(), 3600.0);
         QCOMPARE(e[u"summary"_s].toString(), fullAppointment().text(A::purpose));
+        // Another calendar shows the contact, the telephones, the details
+        // and the amount after the notes, in the description it shows.
+        const AppointmentRecord full = fullAppointment();
         QCOMPARE(e[u"description"_s].toString(),
-            u"Urgente: costo previsto € 300, più IVA; ?O?Z"_s.replace(
-                u"?O?Z"_s, fullAppointment().text(A::notes).right(4)));
+            full.text(A::notes) + u"\n\nContatto: Avv. Ferri Cristina\nTelefono: 06 1234567\nCellulare: 333 7654321"_s
+                + u"\nE-mail: "_s + full.text(A::email) + u"\nDettagli: "_s + full.text(A::details)
+                + u"\nImporto: € 1250,50"_s);
         QCOMPARE(e[u"location"_s].toString(), u"Tribunale di Roma, via Varisco 3"_s);
         // A comma inside a category is escaped; this reader splits there anyway.
         QCOMPARE(e[u"categories"_s].toString(), u"Udienza, civile"_s);
@@ -941,6 +945,38 @@ print(json.dumps({'result': out}))
     // changed written over it: its span of days, attendee, alarm and the
     // other program's property, the whole of a description longer than the
     // card's notes, a name the archive's characters cannot hold.
+    // What the office adds to an event that came from a phone reaches the
+    // phone where a person reads it, after the notes; read back, the notes
+    // are the notes again and the fields are the fields.
+    void addedFieldsShowInTheDescription()
+    {
+        ProgramFolderFixture folder;
+        QTemporaryDir files;
+        const QByteArray phone = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Apple Inc.//iPhone OS 17.4//EN\r\n"
+                                 "BEGIN:VEVENT\r\nUID:visita@telefono.example\r\nDTSTAMP:20240301T080000Z\r\n"
+                                 "DTSTART:20240312T100000\r\nSUMMARY:Visita\r\nDESCRIPTION:Portare i documenti\r\n"
+                                 "END:VEVENT\r\nEND:VCALENDAR\r\n";
+        applyImport(planCalendarFile(phone, March2024));
+        AppointmentRecord card = AppointmentRecord::fromBytes(archiveRecords(Archive::Appointments)[0].constData());
+        card.setText(A::phone, u"06 1234567"_s);
+        card.setText(A::amount, u"80,00"_s);
+        archive::rewriteAt(archivePath(Archive::Appointments), AppointmentRecord::Size, 1, card.data());
+        const QString ics = files.filePath(u"agenda.ics"_s);
+        QCOMPARE(exportCalendar(ics, QDateTime::currentDateTimeUtc()).written, 1);
+        const QByteArray text = readFile(ics);
+        const QByteArray unfolded = QByteArray(text).replace("\r\n ", "");
+        QVERIFY2(
+            unfolded.contains("DESCRIPTION:Portare i documenti\\n\\nTelefono: 06 1234567\\nImporto: € 80\\,00\r\n"),
+            text.constData());
+        QVERIFY(unfolded.contains("X-QUIRVALE-TELEFONO:06 1234567\r\n"));
+        const QList<Incoming> back = ical::readEvents(text, March2024);
+        QCOMPARE(back.size(), 1);
+        const AppointmentRecord read = AppointmentRecord::fromBytes(back[0].record.constData());
+        QCOMPARE(read.text(A::notes), u"Portare i documenti"_s);
+        QCOMPARE(read.text(A::phone), u"06 1234567"_s);
+        QCOMPARE(read.text(A::amount), u"80,00"_s);
+    }
+
     void foreignEventGoesOutWhole_data()
     {
         QTest::addColumn<int>("field"); // edited in the archive; -1 none
