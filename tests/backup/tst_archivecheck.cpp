@@ -131,6 +131,10 @@ private slots:
         QTest::newRow("rewrite note of a writer") << u"writer note"_s
                                                   << u"Archivio_Documenti.qzv: è rimasta una nota di riscrittura "
                                                      u"(Archivio_Documenti.qzv.ripristino.0a1b2c3d.1.1.abcdef12)."_s;
+        QTest::newRow("import cut short")
+            << u"import note"_s
+            << u"Archivio_Appuntamenti.qzv: un'importazione è stata interrotta (Archivio_Appuntamenti.qzv.operazione): "
+               u"alla prossima scrittura l'archivio torna com'era prima di essa."_s;
         QTest::newRow("unreadable map")
             << u"map"_s
             << u"Archivio_Appuntamenti.elementi: il file non si può leggere; le schede già scambiate con "
@@ -182,6 +186,8 @@ private slots:
             file.write(QByteArray(1000, 'x'));
         } else if (damage == u"note"_s) {
             writeFile(ArchiveFile::notePath(home.filePath(u"Archivio_Documenti.qzv"_s)), "QZVR cut short");
+        } else if (damage == u"import note"_s) {
+            writeFile(ArchiveFile::groupPath(home.filePath(u"Archivio_Appuntamenti.qzv"_s)), "QZVG cut short");
         } else if (damage == u"writer note"_s) {
             writeFile(home.filePath(u"Archivio_Documenti.qzv.ripristino.0a1b2c3d.1.1.abcdef12"_s), "QZVR cut short");
         } else if (damage == u"map"_s) {
