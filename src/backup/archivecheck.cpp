@@ -81,7 +81,8 @@ void checkArchive(const QString& folder, const Member& member, Pass& pass, Archi
         const QStringList notes = ArchiveFile::notes(path);
         report.noteLeft = !notes.isEmpty();
         report.note = notes.isEmpty() ? QString() : QFileInfo(notes.first()).fileName();
-        report.groupLeft = QFileInfo::exists(ArchiveFile::groupPath(path));
+        report.groupLength = ArchiveFile::pendingGroupLength(path, Size);
+        report.groupLeft = report.groupLength >= 0;
     };
     noteNow();
     // Opening a missing archive would create it: the check writes nothing.
@@ -175,11 +176,13 @@ void checkArchive(const QString& folder, const Member& member, Pass& pass, Archi
     }
     file.close();
 
-    // A partial record at the end, which no reader counts.
+    // A partial record at the end, which no reader counts; after an import
+    // cut short, at the end of the archive as it was before it.
     QFile raw(path);
     if (raw.open(QIODevice::ReadOnly)) {
         const qint64 whole = report.records * Size;
-        report.tailBytes = std::max<qint64>(0, raw.size() - whole);
+        const qint64 length = report.groupLeft ? std::min(raw.size(), report.groupLength) : raw.size();
+        report.tailBytes = std::max<qint64>(0, length - whole);
         if (report.tailBytes > 0 && report.tailBytes < Size && raw.seek(whole)) {
             const QByteArray tail = raw.read(report.tailBytes);
             pass.writeOut(member.name, report.records + 1, whole, tail.constData(), tail.size());

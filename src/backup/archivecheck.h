@@ -38,6 +38,7 @@ struct ArchiveReport {
     qint64 tailBytes = 0;         // a partial record at the end
     bool noteLeft = false;        // a rewrite note beside the archive
     bool groupLeft = false;       // the note of a group of writes cut short (an import)
+    qint64 groupLength = -1;      // the archive's length in bytes before that group
     QString note;                 // the name of the first of them
     // The archive's record-to-item map, when it has one: its entries, those
     // that no longer name their record (past the end, or changed by what

@@ -242,10 +242,10 @@ bool appendEvent(QByteArray& out, const AppointmentView& record, QByteArrayView 
     optional(Mobile, F::mobile);
     optional(Email, F::email);
     optional(Amount, F::amount);
-    if (record.isYes(F::fulfilled))
-        w.rawLine(Fulfilled, "TRUE");
-    else if (record.isNo(F::fulfilled))
-        w.rawLine(Fulfilled, "FALSE");
+    // Always written (an empty field reads back as not fulfilled): the mark
+    // of the program's own events, whose description is notes and the
+    // lines above, never the lines another calendar sent back.
+    w.rawLine(Fulfilled, record.isYes(F::fulfilled) ? "TRUE" : "FALSE");
     const QByteArrayView notice = fieldBytes(record, F::noticeDays);
     const std::optional<int> days = texts::parseDays(QString::fromLatin1(notice));
     // A commitment already fulfilled rings on no phone: its notice travels
@@ -429,7 +429,65 @@ struct EventText {
     std::optional<int> alarmDays;
     bool hasRecurrenceId = false;
     icaltimetype recurrenceId = icaltime_null_time();
+    bool ownProperties = false; // any X-QUIRVALE- property: written by this program
+    QString notesAsWritten;     // the description without those lines, HTML left as it came
 };
+
+// The amount as the record keeps it.
+QString keptAmount(const QString& amount)
+{
+    return texts::trim(amount).isEmpty() ? amount : texts::normaliseAmount(texts::trim(amount));
+}
+
+// The lines the program's export added to the description of `text` from
+// the fields as a record holds them (cut to their length, in the archive's
+// characters), where the event's own properties hold the texts whole (an
+// event of another program sent back with some fields changed).
+QString heldLines(const EventText& text)
+{
+    AppointmentRecord held;
+    held.setText(F::contact, text.contact);
+    held.setText(F::phone, text.phone);
+    held.setText(F::mobile, text.mobile);
+    held.setText(F::email, text.email);
+    held.setText(F::details, text.details);
+    held.setText(F::amount, keptAmount(text.amount));
+    cleanRecord(held);
+    return readableLines(held.text(F::contact), held.text(F::phone), held.text(F::mobile), held.text(F::email),
+        held.text(F::details), held.text(F::amount));
+}
+
+// The description of an event that another calendar sent back without the
+// program's own properties, but with the lines its export added after the
+// notes: the lines go, and give the fields the event does not carry.
+// Only a last paragraph made of those lines alone, each caption once and in
+// the order they are written, is taken.
+bool takeReadableLines(EventText& text)
+{
+    const qsizetype cut = text.description.lastIndexOf(u"\n\n"_s);
+    const QString paragraph = cut < 0 ? text.description : text.description.sliced(cut + 2);
+    const QString captions[]
+        = { u"Contatto: "_s, u"Telefono: "_s, u"Cellulare: "_s, u"E-mail: "_s, u"Dettagli: "_s, u"Importo: € "_s };
+    QString* fields[] = { &text.contact, &text.phone, &text.mobile, &text.email, &text.details, &text.amount };
+    QString values[6];
+    int next = 0;
+    const QStringList lines = paragraph.split(u'\n');
+    for (const QString& line : lines) {
+        int found = -1;
+        for (int c = next; c < 6 && found < 0; ++c)
+            if (line.startsWith(captions[c]) && line.size() > captions[c].size())
+                found = c;
+        if (found < 0)
+            return false;
+        values[found] = line.sliced(captions[found].size());
+        next = found + 1;
+    }
+    for (int c = 0; c < 6; ++c)
+        if (!values[c].isEmpty() && fields[c]->isEmpty())
+            *fields[c] = values[c];
+    text.description = cut < 0 ? QString() : text.description.first(cut);
+    return true;
+}
 
 std::optional<int> alarmDays(icalcomponent* alarm, const icaltimetype& start)
 {
@@ -492,6 +550,8 @@ EventText readText(icalcomponent* event, const icaltimetype& start)
             break;
         case ICAL_X_PROPERTY: {
             const QString value = fromUtf8(icalproperty_get_x(p)); // libical undoes the escapes
+            if (name.startsWith("X-QUIRVALE-"))
+                text.ownProperties = true;
             if (name == Details)
                 text.details = value;
             else if (name == Phone)
@@ -521,8 +581,15 @@ EventText readText(icalcomponent* event, const icaltimetype& start)
     }
     // The lines the program's own export adds for other calendars go; what
     // is left is the notes, in plain text.
-    text.description = plainDescription(withoutReadableLines(
-        text.description, readableLines(text.contact, text.phone, text.mobile, text.email, text.details, text.amount)));
+    const QString written = text.description;
+    const QString lines = readableLines(text.contact, text.phone, text.mobile, text.email, text.details, text.amount);
+    text.description = withoutReadableLines(written, lines);
+    if (text.description == written && !lines.isEmpty())
+        text.description = withoutReadableLines(written, heldLines(text));
+    if (text.description == written && !text.ownProperties)
+        takeReadableLines(text);
+    text.notesAsWritten = text.description;
+    text.description = plainDescription(text.description);
     if (text.description.isEmpty())
         text.description = text.htmlDescription;
     return text;
@@ -554,8 +621,7 @@ AppointmentRecord buildRecord(const EventText& text, const icaltimetype& local, 
         { F::notes, text.description } };
     for (const auto& [field, value] : given)
         record.setText(field, value);
-    record.setText(
-        F::amount, texts::trim(text.amount).isEmpty() ? text.amount : texts::normaliseAmount(texts::trim(text.amount)));
+    record.setText(F::amount, keptAmount(text.amount));
     record.setFlag(F::fulfilled, text.fulfilled.value_or(false));
     cleanRecord(record);
     for (const auto& [field, value] : given)
@@ -901,7 +967,7 @@ QList<Incoming> readEvents(const QByteArray& file, const Range& range)
     if (file.size() > MaxImportBytes)
         throw FileDamage(1, u"il file è troppo grande per essere importato."_s);
     icalerror_set_errors_are_fatal(0);
-    const Outline shape = outline(file);
+    Outline shape = outline(file);
     const QByteArrayView bytes(file);
     const auto bytesOf = [&](const Chunk& c) { return bytes.sliced(c.from, c.to - c.from); };
 
@@ -915,7 +981,10 @@ QList<Incoming> readEvents(const QByteArray& file, const Range& range)
             continue;
         const QString text = decodeFile(bytesOf(chunk).toByteArray());
         QString tzid;
-        for (const ContentLine& l : contentLines(text, nullptr, chunk.line)) {
+        QList<int> unreadable;
+        const QList<ContentLine> lines = contentLines(text, &unreadable, chunk.line);
+        shape.unreadable += unreadable;
+        for (const ContentLine& l : lines) {
             if (l.name != u"BEGIN"_s && l.name != u"END"_s)
                 checkValue(l);
             if (l.name == u"TZID"_s && tzid.isEmpty())
@@ -1195,6 +1264,36 @@ QByteArray patchedEventItem(const QByteArray& original, const AppointmentRecord&
             mine.head.insert(last < 0 ? 0 : last + 1, RomeZone);
         }
     }
+    // A field whose line closes the description changed, the notes not: the
+    // event's own notes stay whole (the card may hold them cut, or as plain
+    // text), with the lines written anew after them.
+    std::optional<QByteArray> description;
+    const bool notesEdited = std::find(edited.begin(), edited.end(), int(F::notes)) != edited.end();
+    if (!notesEdited && std::any_of(groups.cbegin(), groups.cend(), [](const QList<QByteArray>& names) {
+            return names.contains("DESCRIPTION");
+        })) {
+        icalerror_set_errors_are_fatal(0);
+        Component root(icalparser_parse_string(original.constData()));
+        icalcomponent* event = nullptr;
+        if (root)
+            event = icalcomponent_isa(root.get()) == ICAL_VEVENT_COMPONENT
+                ? root.get()
+                : icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT);
+        if (event) {
+            const EventText was = readText(event, icalcomponent_get_dtstart(event));
+            const QString text = withReadableLines(was.notesAsWritten,
+                readableLines(record.text(F::contact), record.text(F::phone), record.text(F::mobile),
+                    record.text(F::email), record.text(F::details), record.text(F::amount)));
+            QByteArray unit;
+            if (!text.isEmpty()) {
+                LineWriter w(unit);
+                w.begin("DESCRIPTION");
+                w.textUtf16(text);
+                w.end();
+            }
+            description = unit;
+        }
+    }
     QList<UnitReplacement> replacements;
     for (const QList<QByteArray>& names : std::as_const(groups)) {
         UnitReplacement replacement;
@@ -1202,12 +1301,14 @@ QByteArray patchedEventItem(const QByteArray& original, const AppointmentRecord&
             if (names.contains(unit.name))
                 replacement.drop.insert(unit.line);
         for (ItemUnit unit : ours.units) {
-            if (!names.contains(unit.name))
+            if (!names.contains(unit.name) || (unit.name == "DESCRIPTION" && description))
                 continue;
             if (unit.name == "DURATION" && !length.isEmpty())
                 unit.text = length;
             replacement.put.append(unit);
         }
+        if (description && !description->isEmpty() && names.contains("DESCRIPTION"))
+            replacement.put.append({ "DESCRIPTION", *description, 0 });
         replacements.append(replacement);
     }
     // An event that came without a UID goes out with the one it is known by:

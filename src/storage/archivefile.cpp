@@ -540,6 +540,14 @@ void ArchiveFile::settleGroup(Access access)
     drop();
 }
 
+qint64 ArchiveFile::pendingGroupLength(const QString& path, int recordSize)
+{
+    const GroupNote note = readGroupNote(groupPath(path), recordSize);
+    if (note.state != GroupNote::State::Complete || itemmap::ItemMap::carriesMark(path, note.mark))
+        return -1;
+    return note.length;
+}
+
 void ArchiveFile::beginGroup(const QList<qint64>& rewrites)
 {
     if (m_fd < 0)

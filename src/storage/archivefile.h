@@ -115,6 +115,11 @@ public:
     // What names the group under way; 0 when none.
     quint64 groupMark() const { return m_groupMark; }
     static QString groupPath(const QString& path);
+    // The length in bytes of the archive at `path` before a group of writes
+    // that could not finish and that the next writer takes back; -1 when
+    // there is none (no note, a note cut short before the group wrote
+    // anything, or the note of a group complete but for its removal).
+    static qint64 pendingGroupLength(const QString& path, int recordSize);
 
     // How long a lock is waited for before the action fails with the busy
     // message: a minute unless changed, as long as a reader needs to walk a

@@ -187,7 +187,14 @@ private slots:
         } else if (damage == u"note"_s) {
             writeFile(ArchiveFile::notePath(home.filePath(u"Archivio_Documenti.qzv"_s)), "QZVR cut short");
         } else if (damage == u"import note"_s) {
-            writeFile(ArchiveFile::groupPath(home.filePath(u"Archivio_Appuntamenti.qzv"_s)), "QZVG cut short");
+            // An import that appended two records and was cut short: they
+            // are no partial record, and go at the next write.
+            ArchiveFile file;
+            file.open(home.filePath(u"Archivio_Appuntamenti.qzv"_s), AppointmentRecord::Size);
+            file.beginGroup({});
+            const QByteArray two(2 * AppointmentRecord::Size, 'x');
+            file.appendMany(two.constData(), 2);
+            file.close();
         } else if (damage == u"writer note"_s) {
             writeFile(home.filePath(u"Archivio_Documenti.qzv.ripristino.0a1b2c3d.1.1.abcdef12"_s), "QZVR cut short");
         } else if (damage == u"map"_s) {

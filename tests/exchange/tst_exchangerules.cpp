@@ -977,6 +977,70 @@ print(json.dumps({'result': out}))
         QCOMPARE(read.text(A::amount), u"80,00"_s);
     }
 
+    // The office's own export, sent back by another calendar: whole, with
+    // texts longer than the card holds and letters it cannot hold; without
+    // the program's own properties (a calendar that drops them). Imported
+    // again into the same folder, nothing changes and nothing is added: the
+    // lines after the notes are never taken for notes.
+    void ownExportSentBackChangesNothing_data()
+    {
+        QTest::addColumn<bool>("dropOwnProperties");
+        QTest::newRow("as it went out") << false;
+        QTest::newRow("without the program's properties") << true;
+    }
+    void ownExportSentBackChangesNothing()
+    {
+        QFETCH(bool, dropOwnProperties);
+        ProgramFolderFixture folder;
+        QTemporaryDir files;
+        const QByteArray phone = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Prova//IT\r\nBEGIN:VEVENT\r\n"
+                                 "UID:lungo@telefono.example\r\nDTSTAMP:20240301T080000Z\r\nDTSTART:20240312T100000\r\n"
+                                 "SUMMARY:Assemblea\r\nCONTACT:Amministrazione Condominio Via Giuseppe Garibaldi 12 s"
+                                 "cala B\r\nX-QUIRVALE-IMPORTO:1234\\,5\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\n"
+                                 "UID:nowak@telefono.example\r\nDTSTAMP:20240301T080000Z\r\nDTSTART:20240313T100000\r\n"
+                                 "SUMMARY:Fiera\r\nCONTACT:Łukasz Nowak\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        applyImport(planCalendarFile(phone, March2024));
+        // The office writes notes on both, as the card saves them.
+        for (int p = 1; p <= 2; ++p) {
+            AppointmentRecord card
+                = AppointmentRecord::fromBytes(archiveRecords(Archive::Appointments)[p - 1].constData());
+            card.setText(A::notes, u"Portare il verbale.\n\nSecondo rigo"_s);
+            archive::rewriteAt(archivePath(Archive::Appointments), AppointmentRecord::Size, p, card.data());
+        }
+        const QList<QByteArray> before = archiveRecords(Archive::Appointments);
+        const QString ics = files.filePath(u"agenda.ics"_s);
+        QCOMPARE(exportCalendar(ics, QDateTime::currentDateTimeUtc()).written, 2);
+        QByteArray back = readFile(ics);
+        if (dropOwnProperties) {
+            QByteArray kept;
+            for (const QByteArray& line : back.split('\n'))
+                if (!line.startsWith("X-QUIRVALE-") && !line.isEmpty())
+                    kept += line + '\n';
+            back = kept;
+        }
+        const Plan plan = planCalendarFile(back, March2024);
+        QCOMPARE(plan.count(PlanEntry::Action::Add), 0);
+        applyImport(plan);
+        const QList<QByteArray> after = archiveRecords(Archive::Appointments);
+        QCOMPARE(after.size(), 2);
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(after[i] == before[i], qPrintable(describeDifference(before[i], after[i])));
+    }
+
+    // A line that cannot be read inside a time zone costs that line.
+    void anUnreadableLineInATimeZoneCostsTheLine()
+    {
+        const QByteArray ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Prova//IT\r\nBEGIN:VTIMEZONE\r\n"
+                               "TZID:Europe/Rome\r\nX-GUASTA\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\n"
+                               "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+                               "BEGIN:VEVENT\r\nUID:z1\r\nDTSTART;TZID=Europe/Rome:20240312T100000\r\n"
+                               "SUMMARY:Riunione\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        const QList<Incoming> events = ical::readEvents(ics, March2024);
+        QCOMPARE(events.size(), 1);
+        QVERIFY2(events[0].skipReason.isEmpty(), qPrintable(events[0].skipReason));
+        QCOMPARE(AppointmentRecord::fromBytes(events[0].record.constData()).text(A::time), u"10:00"_s);
+    }
+
     void foreignEventGoesOutWhole_data()
     {
         QTest::addColumn<int>("field"); // edited in the archive; -1 none
@@ -1049,7 +1113,11 @@ print(json.dumps({'result': out}))
         const QJsonObject e = events[0].toObject();
         QCOMPARE(e[u"uid"_s].toString(), u"fiera-2024@telefono.example"_s);
         QCOMPARE(e[u"summary"_s].toString(), summary);
-        QCOMPARE(e[u"description"_s].toString(), QString::fromUtf8(description));
+        // Its notes whole, longer than the card holds them; an amount the
+        // office added shows after them.
+        QCOMPARE(e[u"description"_s].toString(),
+            amount.isEmpty() ? QString::fromUtf8(description)
+                             : QString::fromUtf8(description).trimmed() + u"\n\nImporto: € "_s + amount);
         QCOMPARE(e[u"start"_s].toString(), start);
         QCOMPARE(e[u"end"_s].toString(), end);
         QCOMPARE(e[u"attendees"_s].toInt(), 1);

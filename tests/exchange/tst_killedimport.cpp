@@ -136,7 +136,7 @@ private slots:
         copyFolder(m_before, folder.path());
         QCOMPARE(runWorker(folder.path(), m_second, bytes), -9);
         const QString archive = folder.filePath(programFolder::Appointments);
-        QVERIFY(QFile::exists(ArchiveFile::groupPath(archive)));
+        QCOMPARE(ArchiveFile::pendingGroupLength(archive, Size), m_beforeRecords.size());
 
         // A reader, before any writer: the archive as it was.
         QCOMPARE(archiveBytes(folder.path()), m_beforeRecords);
@@ -163,6 +163,7 @@ private slots:
         const QString archive = folder.filePath(programFolder::Appointments);
         QVERIFY(!QFile::exists(ArchiveFile::groupPath(archive)));
         QVERIFY(QFile::copy(kept, ArchiveFile::groupPath(archive)));
+        QCOMPARE(ArchiveFile::pendingGroupLength(archive, Size), -1); // the check names nothing
 
         QCOMPARE(archiveBytes(folder.path()), m_wholeRecords);
         programFolder::setOverride(folder.path());
