@@ -231,6 +231,8 @@ GroupNote readGroupNote(const QString& path, int recordSize)
         return note;
     note.mark = qFromLittleEndian<quint64>(b + 8);
     note.length = qFromLittleEndian<qint64>(b + 16);
+    if (note.length < 0)
+        return note; // no length an archive had
     for (qint64 i = 0; i < count; ++i) {
         const char* at = b + GroupHead + i * (8 + recordSize);
         note.records.append({ qFromLittleEndian<qint64>(at), QByteArray(at + 8, recordSize) });
