@@ -166,30 +166,29 @@ inline double bestOf(int runs, const std::function<void()>& work)
     return best;
 }
 
-// The process's peak resident memory so far, in megabytes (VmHWM).
-inline double peakMegabytes()
+// A figure of the process's memory in /proc/self/status, in megabytes.
+inline double statusMegabytes(const QByteArray& key)
 {
     QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith(QByteArray(key + ':')))
+            return line.mid(key.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
     }
     return -1;
+}
+
+// The process's peak resident memory so far, in megabytes (VmHWM).
+inline double peakMegabytes()
+{
+    return statusMegabytes("VmHWM");
 }
 
 // The process's resident memory now, in megabytes (VmRSS).
 inline double residentMegabytes()
 {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return -1;
+    return statusMegabytes("VmRSS");
 }
 
 // Starts the peak of peakMegabytes() again from the memory held now.

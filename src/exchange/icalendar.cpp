@@ -1171,6 +1171,27 @@ QList<Incoming> readEvents(const QByteArray& file, const Range& range)
     return result;
 }
 
+namespace {
+
+// An item's text as libical reads it, and its first event (the item itself
+// when it is one); nothing when it has none.
+Component parsedItem(const QByteArray& item)
+{
+    icalerror_set_errors_are_fatal(0);
+    return Component(icalparser_parse_string(item.constData()));
+}
+
+icalcomponent* firstEvent(icalcomponent* root)
+{
+    if (!root)
+        return nullptr;
+    return icalcomponent_isa(root) == ICAL_VEVENT_COMPONENT
+        ? root
+        : icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT);
+}
+
+} // namespace
+
 QByteArray patchedEventItem(const QByteArray& original, const AppointmentRecord& record, const QString& uid,
     const QDateTime& stamp, std::span<const int> edited)
 {
@@ -1237,13 +1258,8 @@ QByteArray patchedEventItem(const QByteArray& original, const AppointmentRecord&
     if (moved) {
         // A moved event keeps its length: the span of a fair of four days,
         // the hour and a half of a meeting.
-        icalerror_set_errors_are_fatal(0);
-        Component root(icalparser_parse_string(original.constData()));
-        icalcomponent* event = nullptr;
-        if (root)
-            event = icalcomponent_isa(root.get()) == ICAL_VEVENT_COMPONENT
-                ? root.get()
-                : icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT);
+        Component root = parsedItem(original);
+        icalcomponent* event = firstEvent(root.get());
         if (event
             && (icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)
                 || icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY))) {
@@ -1272,13 +1288,8 @@ QByteArray patchedEventItem(const QByteArray& original, const AppointmentRecord&
     if (!notesEdited && std::any_of(groups.cbegin(), groups.cend(), [](const QList<QByteArray>& names) {
             return names.contains("DESCRIPTION");
         })) {
-        icalerror_set_errors_are_fatal(0);
-        Component root(icalparser_parse_string(original.constData()));
-        icalcomponent* event = nullptr;
-        if (root)
-            event = icalcomponent_isa(root.get()) == ICAL_VEVENT_COMPONENT
-                ? root.get()
-                : icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT);
+        Component root = parsedItem(original);
+        icalcomponent* event = firstEvent(root.get());
         if (event) {
             const EventText was = readText(event, icalcomponent_get_dtstart(event));
             const QString text = withReadableLines(was.notesAsWritten,

@@ -448,22 +448,16 @@ bool ItemMap::carriesMark(const QString& archivePath, quint64 mark)
 {
     if (mark == 0)
         return false;
-    const int fd = safefiles::openRegular(pathOf(archivePath), O_RDONLY);
-    if (fd < 0)
-        return false;
+    // The mark stands right after the header: only the map's first bytes are read.
     const QByteArray wanted = Header + markLine(mark);
-    QByteArray head(wanted.size(), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < head.size()) {
-        const ssize_t n = ::read(fd, head.data() + got, size_t(head.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
+    const int fd = safefiles::openRegular(pathOf(archivePath), O_RDONLY);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
     }
-    ::close(fd);
-    return got == head.size() && head == wanted;
+    return file.read(wanted.size()) == wanted;
 }
 
 void ItemMap::write(quint64 mark) const
