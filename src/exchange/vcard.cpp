@@ -6,6 +6,9 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <climits>
+
 using namespace Qt::Literals::StringLiterals;
 using F = ContactField;
 
@@ -492,8 +495,14 @@ void walkCards(
         const bool isEnd = line.name == u"END"_s;
         const QString value = line.value.trimmed().toUpper();
         if (!card) {
-            if (!isBegin || value != u"VCARD"_s)
-                throw FileDamage(line.line, u"atteso BEGIN:VCARD all'inizio di un contatto."_s);
+            if (!isBegin || value != u"VCARD"_s) {
+                // A line between two cards costs that line, once a card
+                // has been read; before any, the file is no address book.
+                if (!unreadable || cards == 0)
+                    throw FileDamage(line.line, u"atteso BEGIN:VCARD all'inizio di un contatto."_s);
+                unreadable->append(line.line);
+                continue;
+            }
             if (cards >= MaxCards)
                 throw FileDamage(line.line, u"il file contiene troppi contatti."_s);
             card = Card { line.line, 0, {}, {} };
@@ -593,6 +602,8 @@ QList<Incoming> readCards(const QByteArray& file)
     QList<int> unreadable;
     qsizetype cards = 0;
     int firstLine = 1;
+    int lastEnd = 0;
+    QList<std::pair<int, int>> spans; // of each card, for its lines left out
     for (qsizetype part = 0; part + 1 < cuts.size(); ++part) {
         const QByteArrayView piece = bytes.sliced(cuts[part], cuts[part + 1] - cuts[part]);
         const QString text = decodeFile(piece.toByteArray());
@@ -607,7 +618,10 @@ QList<Incoming> readCards(const QByteArray& file)
             [&](const Card& card) {
                 result.append(convert(card));
                 Incoming& item = result.last();
-                item.label += unreadableNote(unreadable, card.line, card.endLine);
+                // Lines left out are named with the card they stand in or
+                // precede (those after the last card with it), once all are read.
+                spans.append({ lastEnd + 1, card.endLine });
+                lastEnd = card.endLine;
                 if (!item.skipReason.isEmpty())
                     return;
                 const qsizetype from = starts.value(card.line - base, text.size());
@@ -626,6 +640,10 @@ QList<Incoming> readCards(const QByteArray& file)
         walkCards(
             decodeFile(file), [](const Card&) {}, nullptr);
     }
+    std::sort(unreadable.begin(), unreadable.end());
+    for (qsizetype i = 0; i < result.size(); ++i)
+        result[i].label
+            += unreadableNote(unreadable, spans[i].first, i + 1 == result.size() ? INT_MAX : spans[i].second);
     return result;
 }
 

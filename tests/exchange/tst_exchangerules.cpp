@@ -381,6 +381,20 @@ private slots:
         QVERIFY2(cards[0].label.contains(u"righe non lette: 5, 6"_s), qPrintable(cards[0].label));
     }
 
+    // A line that stands between two cards, or after the last, costs that
+    // line: it is named with the card it precedes, or with the last.
+    void aLineBetweenCardsCostsTheLine()
+    {
+        const QByteArray vcf = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Rossi;Mario;;;\r\nEND:VCARD\r\n"
+                               "X-NOTA:esportato da un vecchio programma\r\n"
+                               "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Verdi;Anna;;;\r\nEND:VCARD\r\n"
+                               "FINE\r\n";
+        const QList<Incoming> cards = vcard::readCards(vcf);
+        QCOMPARE(cards.size(), 2);
+        QCOMPARE(cards[0].label, u"Rossi Mario"_s);
+        QCOMPARE(cards[1].label, u"Verdi Anna (righe non lette: 5, 10)"_s);
+    }
+
     // An address book of several megabytes is read a part at a time: every
     // card is there with the line it begins on, whatever stands between two
     // cards (a line that cannot be read, a card in Windows-1252, a
