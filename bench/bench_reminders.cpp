@@ -1,7 +1,8 @@
 // The reminders on a big archive, against a raw sequential read of the same
 // file in the same run:
 //   bench_reminders [records]        (default: 1000000)
-// The first read, the read after a change, and the CPU time of an hour with
+// The first read, the read after an append (the appended records alone) and
+// after a card saved in place (the whole archive), and the CPU time of an hour with
 // the archive unchanged: the injected clock and the reminders' timers are
 // advanced from one timer's moment to the next, as the event loop would
 // fire them, without waiting the hour. Then a busy hour: the first hour
@@ -41,7 +42,7 @@ struct Hour {
     int reminders = 0;
 };
 
-// One hour from `start`: the slow timer every five minutes, the wake timer at
+// One hour from `start`: the look at the archive every few seconds, the wake timer at
 // its moment, whichever comes first.
 Hour runHour(reminders::Watch& watch, QDateTime& now, const QDateTime& start)
 {
@@ -94,7 +95,7 @@ int main(int argc, char* argv[])
     };
 
     QDateTime now(QDate(2025, 3, 10), QTime(9, 0));
-    reminders::Watch watch(path, folder.filePath(u"Promemoria_Inviati.txt"_s), [&now] { return now; });
+    reminders::Watch watch(path, folder.filePath(u"Promemoria_Inviati_bench@bench.txt"_s), [&now] { return now; });
     QElapsedTimer t;
     t.start();
     watch.start();
@@ -102,7 +103,7 @@ int main(int argc, char* argv[])
     std::printf("  reads: %lld, commitments due today: %lld, peak memory %.0f MB\n", qint64(watch.reads()),
         qint64(watch.dueToday()), bench::peakMegabytes());
 
-    // Another workstation saves a commitment: one read, at the watch's signal.
+    // Another workstation adds a commitment: the appended record read alone.
     AppointmentRecord added;
     added.setText(AppointmentField::date, u"10/03/2025"_s);
     added.setText(AppointmentField::hour, u"11"_s);
@@ -112,17 +113,29 @@ int main(int argc, char* argv[])
     added.setFlag(AppointmentField::fulfilled, false);
     archive::append(path, AppointmentRecord::Size, added.data());
     t.restart();
-    const qint64 readsBefore = watch.reads();
+    qint64 readsBefore = watch.reads();
+    qint64 recordsBefore = watch.recordsRead();
     watch.checkArchive();
-    report("after a change (one read):", t.nsecsElapsed() / 1e6);
-    std::printf("  reads for the change: %lld\n", watch.reads() - readsBefore);
+    report("after an append (its records):", t.nsecsElapsed() / 1e6);
+    std::printf("  reads for the change: %lld, records read: %lld\n", watch.reads() - readsBefore,
+        watch.recordsRead() - recordsBefore);
+    // A card saved in place: the whole archive again.
+    added.setText(AppointmentField::minute, u"30"_s);
+    archive::rewriteAt(path, AppointmentRecord::Size, records / 2, added.data());
+    t.restart();
+    readsBefore = watch.reads();
+    recordsBefore = watch.recordsRead();
+    watch.checkArchive();
+    report("after a card saved in place:", t.nsecsElapsed() / 1e6);
+    std::printf("  reads for the change: %lld, records read: %lld\n", watch.reads() - readsBefore,
+        watch.recordsRead() - recordsBefore);
 
     const Hour idle = runHour(watch, now, QDateTime(QDate(2025, 3, 10), QTime(12, 0)));
     std::printf("%-36s %9.3f ms CPU  (%.5f x raw)  reads %lld, slow-timer ticks %d, "
                 "wakes %d, reminders %d\n",
         "idle hour, archive unchanged:", idle.cpu, idle.cpu / raw, idle.reads, idle.ticks, idle.wakes, idle.reminders);
 
-    // A new day: the day's list is made again from memory, not from the file.
+    // A new day: one whole read, then the day's list.
     const Hour busy = runHour(watch, now, QDateTime(QDate(2031, 3, 11), QTime(17, 30)));
     std::printf("%-36s %9.3f ms CPU  (%.5f x raw)  reads %lld, slow-timer ticks %d, "
                 "wakes %d, reminders %d\n",

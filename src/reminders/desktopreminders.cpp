@@ -5,6 +5,7 @@
 #include "ui/services.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QSystemTrayIcon>
@@ -15,12 +16,14 @@ namespace reminders {
 
 DesktopReminders::DesktopReminders(QObject* parent)
     : QObject(parent)
-    , m_settings(Settings::load(programFolder::file(Settings::FileName)))
-    , m_watch(new Watch(programFolder::file(programFolder::Appointments), programFolder::file(Ledger::FileName),
-          &ui::clock::now, this))
+    , m_settings(Settings::load(Settings::deskPath(), programFolder::file(FolderSettings::FileName)))
+    , m_folder(FolderSettings::load(programFolder::file(FolderSettings::FileName)))
+    , m_watch(new Watch(programFolder::file(programFolder::Appointments),
+          programFolder::file(programFolder::deskReminderLedger()), &ui::clock::now, this))
     , m_menu(std::make_unique<QMenu>())
 {
-    m_watch->setMinutesBefore(m_settings.minutesBefore);
+    m_watch->setTiming(m_settings.timing());
+    m_watch->setShowPurpose(m_folder.showPurpose);
     connect(m_watch, &Watch::remind, this, &DesktopReminders::remind);
     connect(m_watch, &Watch::dueTodayChanged, this, &DesktopReminders::updateToolTip);
     connect(m_watch, &Watch::resumed, this, [this] {
@@ -55,17 +58,34 @@ void DesktopReminders::start()
     run(m_settings.enabled);
 }
 
-bool DesktopReminders::apply(const Settings& settings)
+DesktopReminders::Saved DesktopReminders::apply(const Settings& desk, const FolderSettings& folder)
 {
     // Settings that could not be kept are not applied either: the next run
-    // would not have them.
-    if (!settings.save(programFolder::file(Settings::FileName)))
-        return false;
-    m_settings = settings;
-    m_watch->setMinutesBefore(settings.minutesBefore);
+    // would not have them. The folder's are written only when they change.
+    if (!desk.save(Settings::deskPath()))
+        return Saved::Nothing;
+    m_settings = desk;
+    m_watch->setTiming(desk.timing());
     if (m_started)
-        run(settings.enabled);
-    return true;
+        run(desk.enabled);
+    if (folder.showPurpose != m_folder.showPurpose) {
+        if (!folder.save(programFolder::file(FolderSettings::FileName)))
+            return Saved::DeskOnly;
+        m_folder = folder;
+        m_watch->setShowPurpose(folder.showPurpose);
+    }
+    return Saved::Both;
+}
+
+void DesktopReminders::rememberTrayExplained()
+{
+    m_settings.trayExplained = true;
+    m_settings.save(Settings::deskPath());
+}
+
+bool DesktopReminders::inTray() const
+{
+    return m_tray && ui::notifications::trayAvailable();
 }
 
 void DesktopReminders::run(bool on)
@@ -74,6 +94,7 @@ void DesktopReminders::run(bool on)
         m_watch->stop();
         delete m_tray;
         m_tray = nullptr;
+        QGuiApplication::setQuitOnLastWindowClosed(true);
         return;
     }
     m_watch->start();
@@ -82,11 +103,14 @@ void DesktopReminders::run(bool on)
     if (!m_tray) {
         m_tray = new QSystemTrayIcon(QIcon(u":/ui/quirvale.svg"_s));
         m_tray->setContextMenu(m_menu.get());
+        connect(m_tray, &QSystemTrayIcon::messageClicked, this, [this] { open(m_balloonPosition); });
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                 open(0);
         });
         m_tray->show();
+        // The windows closed, the program stays with its icon; "Esci" ends it.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
     }
     updateToolTip();
 }
@@ -127,16 +151,48 @@ void DesktopReminders::remind(const QList<Reminder>& due)
     if (due.isEmpty())
         return;
     if (due.size() > MaxSeparate) {
-        QStringList titles;
-        for (qsizetype i = 0; i < MaxSeparate; ++i)
-            titles.append(due[i].texts.title);
-        titles.append(u"..."_s);
-        ui::notifications::show(u"%1 impegni da ricordare"_s.arg(due.size()), titles.join(u'\n'), [this] { open(0); });
+        // The most urgent first, each with its date.
+        QStringList lines, keys;
+        for (qsizetype i = 0; i < due.size(); ++i) {
+            if (i < MaxLines)
+                lines.append(due[i].texts.line);
+            keys += due[i].keys;
+        }
+        if (due.size() > MaxLines)
+            lines.append(due.size() - MaxLines == 1 ? u"e un altro"_s : u"e altri %1"_s.arg(due.size() - MaxLines));
+        notify(u"%1 impegni da ricordare"_s.arg(due.size()), lines.join(u'\n'), 0, keys);
     } else {
         for (const Reminder& r : due)
-            ui::notifications::show(r.texts.title, r.texts.body, [this, p = r.position] { open(p); });
+            notify(r.texts.title, r.texts.body, r.position, r.keys);
     }
-    ui::sound::play(programFolder::file(u"Avviso.mp3"_s));
+    if (m_settings.sound)
+        ui::sound::play(programFolder::file(u"Avviso.mp3"_s));
+}
+
+void DesktopReminders::notify(const QString& title, const QString& body, qint64 position, const QStringList& keys)
+{
+    ui::notifications::show({ title, body, [this, position] { open(position); },
+        [this, title, body, position, keys](ui::notifications::Outcome outcome) {
+            using ui::notifications::Outcome;
+            switch (outcome) {
+            case Outcome::Seen:
+                m_watch->seen(keys);
+                return;
+            case Outcome::Unseen:
+                m_watch->unseen(keys);
+                return;
+            case Outcome::NotShown:
+                // Nobody can tell whether the balloon, or the agenda, was
+                // seen: held for this run, never recorded.
+                if (inTray()) {
+                    m_balloonPosition = position;
+                    ui::notifications::balloon(m_tray, title, body);
+                } else {
+                    open(0);
+                }
+                return;
+            }
+        } });
 }
 
 void DesktopReminders::open(qint64 position)

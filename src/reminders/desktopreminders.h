@@ -1,8 +1,9 @@
 #pragma once
-// The reminders on the desktop while the program runs past the gate: the
-// tray icon with its menu and its count of the commitments due today, and a
-// notification with the agenda's sound for each commitment as it falls due.
-// Without a tray or a notification service the program works as before.
+// The reminders on the desktop while the program runs: the tray icon with
+// its menu and its count of the commitments due today, and a notification
+// with the agenda's sound for each commitment as it falls due, the most
+// urgent first. Without a notification service the tray's own balloon shows
+// them, without a tray the agenda; neither counts as seen.
 
 #include "reminders/reminderrules.h"
 #include "reminders/reminderwatch.h"
@@ -31,14 +32,22 @@ public:
     // it); the run goes on when it says no.
     void setMayEnd(std::function<bool()> mayEnd) { m_mayEnd = std::move(mayEnd); }
 
-    // Past the gate: the tray and the reminders, when the settings want them.
+    // The tray and the reminders, when the desk's settings want them.
     void start();
     bool isStarted() const { return m_started; }
+    // Whether the tray icon is there to keep the program when its windows close.
+    bool inTray() const;
 
     const Settings& settings() const { return m_settings; }
-    // Keeps the settings in the program folder and applies them at once;
-    // false, and nothing changed, when they could not be written.
-    bool apply(const Settings& settings);
+    const FolderSettings& folderSettings() const { return m_folder; }
+    // Keeps the desk's settings in the user's configuration and the
+    // folder's in the program folder, and applies them at once; false, and
+    // nothing changed, when they could not be written; DeskOnly when the
+    // folder's could not.
+    enum class Saved { Both, Nothing, DeskOnly };
+    Saved apply(const Settings& desk, const FolderSettings& folder);
+    // Keeps that the desk was told the program stays in the tray.
+    void rememberTrayExplained();
 
     Watch& watch() { return *m_watch; }
     QMenu* menu() const { return m_menu.get(); }
@@ -50,14 +59,18 @@ public:
 
     // More reminders at once than this come as one notification that opens the agenda.
     static constexpr int MaxSeparate = 3;
+    // The lines such a notification lists.
+    static constexpr int MaxLines = 6;
 
 private:
     void run(bool on);
     void remind(const QList<Reminder>& due);
+    void notify(const QString& title, const QString& body, qint64 position, const QStringList& keys);
     void open(qint64 position);
     void updateToolTip();
 
     Settings m_settings;
+    FolderSettings m_folder;
     Watch* m_watch;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon* m_tray = nullptr;
@@ -65,6 +78,8 @@ private:
     std::function<void(qint64)> m_opener;
     std::function<bool()> m_mayEnd;
     bool m_started = false;
+    // What a click on the tray's balloon opens.
+    qint64 m_balloonPosition = 0;
 };
 
 } // namespace reminders

@@ -63,30 +63,54 @@ std::optional<Commitment> commitment(const AppointmentView& record, qint64 posit
     c.day = date->toJulianDay();
     const int hour = smallNumber(record.text(F::hour), 23);
     const int minute = smallNumber(record.text(F::minute), 59);
-    if (hour >= 0 && minute >= 0)
+    // The card's 00:00 is what a date saved without choosing a time holds:
+    // a commitment of the whole day.
+    if (hour >= 0 && minute >= 0 && hour * 60 + minute > 0)
         c.minute = hour * 60 + minute;
     return c;
 }
 
-Scan scan(const QString& archivePath)
+Scan scan(const QString& archivePath, qint64 firstPosition)
 {
     Scan result;
     try {
-        archive::readAll(archivePath, AppointmentRecord::Size, [&](const char* bytes, qint64 position) {
-            if (const auto c = commitment(AppointmentView(bytes), position))
+        ArchiveFile file;
+        file.open(archivePath, AppointmentRecord::Size, ArchiveFile::Access::Read);
+        result.records = file.recordCount();
+        if (firstPosition > 1)
+            file.seek(std::min(firstPosition - 1, result.records));
+        while (!file.atEnd()) {
+            const char* bytes = file.next();
+            if (const auto c = commitment(AppointmentView(bytes), file.position()))
                 result.commitments.push_back(*c);
-        });
+        }
+        file.close();
     } catch (const AccessFailure&) {
         result.complete = false;
     }
     return result;
 }
 
+QString archiveProblem(const QString& archivePath)
+{
+    const QFileInfo info(archivePath);
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    const QString name = info.fileName();
+    if (info.isDir())
+        return u"%1 è una cartella, non un archivio."_s.arg(name);
+    if (!info.isFile())
+        return u"%1 non è un file ordinario."_s.arg(name);
+    QFile file(archivePath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return u"impossibile leggere %1 (%2)."_s.arg(name, file.errorString());
+    return {};
+}
+
 qsizetype dueCount(const std::vector<Commitment>& commitments, const QDate& today)
 {
     const qint64 day = today.toJulianDay();
-    return std::count_if(
-        commitments.begin(), commitments.end(), [day](const Commitment& c) { return c.noticeStart <= day; });
+    return std::count_if(commitments.begin(), commitments.end(), [day](const Commitment& c) { return c.day == day; });
 }
 
 std::vector<Commitment> ofTheDay(const std::vector<Commitment>& commitments, const QDate& today)
@@ -109,21 +133,41 @@ QString key(const Commitment& c, Kind kind, const QDate& day)
         + c.date().toString(u"yyyyMMdd"_s) + time;
 }
 
+namespace {
+
+// The minutes-before reminder is due from its moment to the commitment's
+// time; one at the time itself for a few minutes after it, so that a wake a
+// little late still gives it.
+constexpr int AtTheTimeSeconds = 5 * 60;
+
+bool soonNow(const Commitment& c, const QDateTime& now, int minutesBefore)
+{
+    if (!c.hasTime())
+        return false;
+    const QDateTime end = minutesBefore > 0 ? c.moment() : c.moment().addSecs(AtTheTimeSeconds);
+    return c.soonMoment(minutesBefore) <= now && now < end;
+}
+
+} // namespace
+
 QList<Due> dueAt(
-    const std::vector<Commitment>& day, const QDateTime& now, int minutesBefore, const QSet<QString>& given)
+    const std::vector<Commitment>& day, const QDateTime& now, const Timing& timing, const QSet<QString>& given)
 {
     QList<Due> due;
     const QDate today = now.date();
     const qint64 todayNumber = today.toJulianDay();
-    for (const Commitment& c : day) {
+    const int minuteNow = now.time().hour() * 60 + now.time().minute();
+    std::vector<Commitment> ordered(day);
+    std::sort(ordered.begin(), ordered.end());
+    for (const Commitment& c : ordered) {
         // The keys are made only for what the moment allows.
         QString noticeKey;
-        bool notice = c.noticeStart <= todayNumber && todayNumber <= c.day;
+        bool notice = c.noticeStart <= todayNumber && todayNumber <= c.day && minuteNow >= timing.dayStart;
         if (notice) {
             noticeKey = key(c, Kind::Notice, today);
             notice = !given.contains(noticeKey);
         }
-        bool soon = c.hasTime() && c.soonMoment(minutesBefore) <= now && now < c.moment();
+        bool soon = soonNow(c, now, timing.minutesBefore);
         QString soonKey;
         if (soon) {
             // Recorded under the commitment's own day, so the reminder given
@@ -139,25 +183,30 @@ QList<Due> dueAt(
     return due;
 }
 
-QDateTime nextMoment(const std::vector<Commitment>& day, const QDateTime& now, int minutesBefore)
+QDateTime nextMoment(const std::vector<Commitment>& day, const QDateTime& now, const Timing& timing)
 {
     QDateTime next(now.date().addDays(1), QTime(0, 0));
+    const QDateTime dayStart(now.date(), QTime(timing.dayStart / 60, timing.dayStart % 60));
+    if (dayStart > now)
+        next = dayStart;
     for (const Commitment& c : day) {
         if (!c.hasTime())
             continue;
-        const QDateTime soon = c.soonMoment(minutesBefore);
+        const QDateTime soon = c.soonMoment(timing.minutesBefore);
         if (soon > now && soon < next)
             next = soon;
     }
     return next;
 }
 
-Texts texts(const AppointmentView& record, Kind kind)
+Texts texts(const AppointmentView& record, Kind kind, bool showPurpose)
 {
-    const QString purpose = record.text(F::purpose);
+    const QString purpose = showPurpose ? record.text(F::purpose) : QString();
     const QString date = record.text(F::date);
-    const QString time = record.text(F::time);
-    const QString contact = record.text(F::contact);
+    const auto c = commitment(record, 0);
+    const bool timed = c && c->hasTime();
+    const QString time = timed ? QString::asprintf("%02d:%02d", c->minute / 60, c->minute % 60) : QString();
+    const QString contact = showPurpose ? record.text(F::contact) : QString();
     Texts t;
     if (kind == Kind::Soon)
         t.title = u"Impegno alle "_s + time;
@@ -165,11 +214,11 @@ Texts texts(const AppointmentView& record, Kind kind)
         t.title = u"Impegno in scadenza"_s;
     if (!purpose.isEmpty())
         t.title += u": "_s + purpose;
-    t.body = u"Data: "_s + date;
-    if (!time.isEmpty())
-        t.body += u" ore "_s + time;
+    const QString when = date + (timed ? u" ore "_s + time : u", senza ora"_s);
+    t.body = u"Data: "_s + when;
     if (!contact.isEmpty())
         t.body += u"\nContatto: "_s + contact;
+    t.line = when + u" - "_s + (purpose.isEmpty() ? u"Impegno"_s : purpose);
     return t;
 }
 
@@ -178,8 +227,6 @@ bool stillDue(const AppointmentView& record, const Commitment& c)
     const auto now = commitment(record, c.position);
     return now && now->day == c.day && now->minute == c.minute && now->noticeStart == c.noticeStart;
 }
-
-const QString Ledger::FileName = programFolder::ReminderLedger;
 
 Ledger::Ledger(QString path)
     : m_path(std::move(path))
@@ -248,51 +295,142 @@ bool Ledger::add(const QStringList& keys, const QDate& today)
     return replaceWhole(m_path, lines.join(u'\n').toUtf8() + '\n');
 }
 
-const QString Settings::FileName = programFolder::ReminderSettings;
+namespace {
 
-Settings Settings::load(const QString& path)
+const QString Section = u"Promemoria"_s;
+
+// The keys of the [Promemoria] section, read as plain text: nothing decoded.
+QHash<QString, QString> sectionOf(const QString& path)
 {
-    Settings s;
-    // Read as plain text: one section, two keys, nothing decoded.
-    QString section, active = u"Sì"_s, minutesText;
+    QHash<QString, QString> values;
+    QString section;
     for (const QString& line : readLines(path)) {
         if (line.startsWith(u'[') && line.endsWith(u']')) {
             section = line.mid(1, line.size() - 2).trimmed();
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
-        if (section != u"Promemoria"_s || equals < 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        const QString value = line.mid(equals + 1).trimmed();
-        if (key == u"Attivi"_s)
-            active = value;
-        else if (key == u"Minuti"_s)
-            minutesText = value;
+        if (section == Section && equals > 0)
+            values.insert(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
     }
-    s.enabled = active != u"No"_s;
+    return values;
+}
+
+// The file with `values` set in its [Promemoria] section; its other lines,
+// and the section's other keys, as they were.
+bool setInSection(const QString& path, const QList<std::pair<QString, QString>>& values)
+{
+    QStringList lines = readLines(path);
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QSet<QString> written;
+    QString section;
+    qsizetype sectionEnd = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        if (section != Section)
+            continue;
+        sectionEnd = i + 1;
+        const qsizetype equals = line.indexOf(u'=');
+        const QString key = equals > 0 ? line.left(equals).trimmed() : QString();
+        for (const auto& [name, value] : values)
+            if (key == name) {
+                lines[i] = name + u'=' + value;
+                written.insert(name);
+            }
+    }
+    if (sectionEnd < 0) {
+        const qsizetype header = lines.indexOf(u'[' + Section + u']');
+        if (header >= 0) {
+            sectionEnd = header + 1;
+        } else {
+            lines.append(u'[' + Section + u']');
+            sectionEnd = lines.size();
+        }
+    }
+    for (const auto& [name, value] : values)
+        if (!written.contains(name))
+            lines.insert(sectionEnd++, name + u'=' + value);
+    return replaceWhole(path, (lines.join(u'\n') + u'\n').toUtf8());
+}
+
+QString yesNo(bool value)
+{
+    return value ? u"Sì"_s : u"No"_s;
+}
+
+int minuteOfDay(const QString& text, int fallback)
+{
+    const QTime time = QTime::fromString(text, u"HH:mm"_s);
+    return time.isValid() ? time.hour() * 60 + time.minute() : fallback;
+}
+
+QString configHome()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+        config = QDir::homePath() + u"/.config"_s;
+    return config;
+}
+
+} // namespace
+
+QString Settings::deskPath()
+{
+    return configHome() + u"/quirvale/Promemoria.ini"_s;
+}
+
+Settings Settings::load(const QString& deskPath, const QString& folderPath)
+{
+    Settings s;
+    const bool own = QFileInfo::exists(deskPath);
+    const QHash<QString, QString> values = sectionOf(own ? deskPath : folderPath);
+    s.enabled = values.value(u"Attivi"_s) != u"No"_s;
     bool ok = false;
-    const int minutes = minutesText.toInt(&ok);
+    const int minutes = values.value(u"Minuti"_s).toInt(&ok);
     if (ok && minutes >= 0 && minutes <= MaxMinutes)
         s.minutesBefore = minutes;
+    if (own) {
+        s.dayStart = minuteOfDay(values.value(u"InizioGiornata"_s), s.dayStart);
+        s.sound = values.value(u"Suono"_s) != u"No"_s;
+        s.trayExplained = values.value(u"AreaDiNotificaSpiegata"_s) == u"Sì"_s;
+    }
     return s;
 }
 
-bool Settings::save(const QString& path) const
+bool Settings::save(const QString& deskPath) const
 {
-    const QString text = u"[Promemoria]\nAttivi="_s + (enabled ? u"Sì"_s : u"No"_s) + u"\nMinuti="_s
-        + QString::number(minutesBefore) + u'\n';
-    return replaceWhole(path, text.toUtf8());
+    if (!QDir().mkpath(QFileInfo(deskPath).absolutePath()))
+        return false;
+    return setInSection(deskPath,
+        { { u"Attivi"_s, yesNo(enabled) }, { u"Minuti"_s, QString::number(minutesBefore) },
+            { u"InizioGiornata"_s, QString::asprintf("%02d:%02d", dayStart / 60, dayStart % 60) },
+            { u"Suono"_s, yesNo(sound) }, { u"AreaDiNotificaSpiegata"_s, yesNo(trayExplained) } });
+}
+
+const QString FolderSettings::FileName = programFolder::ReminderSettings;
+
+FolderSettings FolderSettings::load(const QString& path)
+{
+    FolderSettings s;
+    s.showPurpose = sectionOf(path).value(u"MostraOggetto"_s) != u"No"_s;
+    return s;
+}
+
+bool FolderSettings::save(const QString& path) const
+{
+    return setInSection(path, { { u"MostraOggetto"_s, yesNo(showPurpose) } });
 }
 
 namespace autostart {
 
 QString entryPath()
 {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || !QDir::isAbsolutePath(config))
-        config = QDir::homePath() + u"/.config"_s;
-    return config + u"/autostart/quirvale.desktop"_s;
+    return configHome() + u"/autostart/quirvale.desktop"_s;
 }
 
 bool isOn()
@@ -329,7 +467,8 @@ bool set(bool on, const QString& program, const QString& icon)
                           u"Name=Quirvale 5.0\n"
                           u"Comment=Agenda degli impegni con i promemoria sul desktop\n"
                           u"Exec="_s
-        + quoted(program) + u"\nIcon="_s + icon + u"\nTerminal=false\nX-GNOME-Autostart-enabled=true\n"_s;
+        + quoted(program) + u' ' + TrayArgument + u"\nIcon="_s + icon
+        + u"\nTerminal=false\nX-GNOME-Autostart-enabled=true\n"_s;
     const QByteArray bytes = entry.toUtf8();
     return file.write(bytes) == bytes.size() && file.commit();
 }

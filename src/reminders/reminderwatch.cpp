@@ -1,6 +1,7 @@
 #include "reminders/reminderwatch.h"
 
 #include "storage/archivefile.h"
+#include "storage/programfolder.h"
 
 #include <QFileInfo>
 
@@ -26,9 +27,28 @@ Watch::Watch(QString archive, QString ledger, Clock clock, QObject* parent)
     connect(&m_wake, &QTimer::timeout, this, &Watch::wake);
 }
 
-void Watch::setMinutesBefore(int minutes)
+void Watch::setTiming(const Timing& timing)
 {
-    m_minutesBefore = std::clamp(minutes, 0, Settings::MaxMinutes);
+    m_timing.minutesBefore = std::clamp(timing.minutesBefore, 0, Settings::MaxMinutes);
+    m_timing.dayStart = std::clamp(timing.dayStart, 0, 24 * 60 - 1);
+    if (m_running)
+        schedule(m_clock());
+}
+
+void Watch::seen(const QStringList& keys)
+{
+    for (const QString& key : keys)
+        m_shown.remove(key);
+    m_ledger.add(keys, m_clock().date());
+}
+
+void Watch::unseen(const QStringList& keys)
+{
+    const QDateTime again = m_clock().addSecs(RetrySeconds);
+    for (const QString& key : keys) {
+        m_shown.remove(key);
+        m_retry.insert(key, again);
+    }
     if (m_running)
         schedule(m_clock());
 }
@@ -72,7 +92,10 @@ Watch::Stamp Watch::stamp() const
     const QFileInfo info(m_archive);
     if (!info.exists())
         return {};
-    return { true, info.size(), info.lastModified().toMSecsSinceEpoch() };
+    const QFileInfo map(programFolder::itemMapOf(m_archive));
+    return { true, info.size(), info.lastModified().toMSecsSinceEpoch(), map.exists() ? map.size() : -1,
+        map.exists() ? map.lastModified().toMSecsSinceEpoch() : -1,
+        QFileInfo::exists(ArchiveFile::groupPath(m_archive)) };
 }
 
 void Watch::watchFiles()
@@ -86,21 +109,28 @@ void Watch::watchFiles()
         m_watcher.addPath(m_archive);
 }
 
-void Watch::read()
+void Watch::read(bool tail)
 {
     m_stamp = stamp();
     ++m_reads;
-    Scan scan = reminders::scan(m_archive);
+    Scan scan = reminders::scan(m_archive, tail ? m_records + 1 : 1);
+    m_recordsRead += scan.records - (tail ? std::min(m_records, scan.records) : 0);
+    m_lastComplete = scan.complete;
     if (!scan.complete) {
         // The archive could not be read to its end (held by a long save,
-        // a share gone): the slow timer reads it again, and until then the
+        // a share gone): the next look reads it again, and until then the
         // commitments of the last whole read stand, or what was found.
         m_stamp.size = -2;
-        if (scan.commitments.size() < m_all.size())
+        if (tail || scan.commitments.size() < m_all.size())
             return;
     }
-    m_all = std::move(scan.commitments);
-    m_all.shrink_to_fit();
+    if (tail && scan.records >= m_records) {
+        m_all.insert(m_all.end(), scan.commitments.begin(), scan.commitments.end());
+    } else {
+        m_all = std::move(scan.commitments);
+        m_all.shrink_to_fit();
+    }
+    m_records = scan.records;
     planDay(m_clock().date());
 }
 
@@ -120,9 +150,17 @@ void Watch::checkArchive()
     if (!m_running)
         return;
     watchFiles();
-    if (stamp() == m_stamp)
+    const Stamp now = stamp();
+    if (now == m_stamp)
         return;
-    read();
+    // Records added at the end, and nothing else that could have rewritten
+    // others (an import, a sync, a card saved in place leaves the size as
+    // it was): only they are read. A card saved elsewhere in the same few
+    // seconds as a new one is read at the next change, or the next day.
+    const bool appended = m_stamp.exists && m_stamp.size >= 0 && now.size > m_stamp.size
+        && m_stamp.size % AppointmentRecord::Size == 0 && now.mapSize == m_stamp.mapSize
+        && now.mapModified == m_stamp.mapModified && !now.group && !m_stamp.group;
+    read(appended);
     wake();
 }
 
@@ -138,8 +176,13 @@ void Watch::wake()
     if (!m_running)
         return;
     const QDateTime now = m_clock();
-    if (now.date() != m_plannedDay)
+    if (now.date() != m_plannedDay) {
+        // A new day reads the whole archive again: what a look could have
+        // taken for an append alone is set right at least once a day.
+        if (m_plannedDay.isValid())
+            read();
         planDay(now.date());
+    }
     if (m_suspendedUntil.isValid() && now < m_suspendedUntil) {
         schedule(now);
         return;
@@ -151,7 +194,10 @@ void Watch::wake()
     QStringList keys;
     const QList<Reminder> given = collect(now, keys);
     if (!keys.isEmpty()) {
-        m_ledger.add(keys, now.date());
+        for (const QString& key : std::as_const(keys)) {
+            m_shown.insert(key);
+            m_retry.remove(key);
+        }
         emit remind(given);
     }
     schedule(now);
@@ -171,11 +217,16 @@ QList<Reminder> Watch::dueNow()
 QList<Reminder> Watch::collect(const QDateTime& now, QStringList& keys)
 {
     QList<Reminder> given;
-    // The record of what was given is read only when something this
+    // What is on the screen now, or gone unseen a moment ago, is not given again yet.
+    QSet<QString> held = m_shown;
+    for (auto it = m_retry.cbegin(); it != m_retry.cend(); ++it)
+        if (it.value() > now)
+            held.insert(it.key());
+    // The record of what was seen is read only when something this
     // program has not given yet may be due.
-    if (dueAt(m_day, now, m_minutesBefore, m_ledger.remembered()).isEmpty())
+    if (dueAt(m_day, now, m_timing, m_ledger.remembered() | held).isEmpty())
         return given;
-    const QList<Due> due = dueAt(m_day, now, m_minutesBefore, m_ledger.given(now.date()));
+    const QList<Due> due = dueAt(m_day, now, m_timing, m_ledger.given(now.date()) | held);
     // Each record as it is now, in one opening of the archive: fulfilled or
     // moved since the last read, it is left alone.
     AppointmentRecord record;
@@ -193,7 +244,8 @@ QList<Reminder> Watch::collect(const QDateTime& now, QStringList& keys)
                     m_settle.start();
                 continue;
             }
-            given.append({ d.kind, d.commitment.position, texts(view, d.kind) });
+            given.append(
+                { d.kind, d.commitment.position, texts(view, d.kind, m_showPurpose), d.keys, d.commitment.date() });
             keys += d.keys;
         }
     } catch (const AccessFailure&) {
@@ -204,7 +256,10 @@ QList<Reminder> Watch::collect(const QDateTime& now, QStringList& keys)
 
 void Watch::schedule(const QDateTime& now)
 {
-    m_nextWake = nextMoment(m_day, now, m_minutesBefore);
+    m_nextWake = nextMoment(m_day, now, m_timing);
+    for (auto it = m_retry.cbegin(); it != m_retry.cend(); ++it)
+        if (it.value() > now && it.value() < m_nextWake)
+            m_nextWake = it.value();
     if (m_suspendedUntil.isValid() && m_suspendedUntil > now)
         m_nextWake = m_suspendedUntil;
     if (m_running)

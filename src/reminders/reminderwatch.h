@@ -2,12 +2,19 @@
 // The reminders at work: one read of the appointments archive after each
 // change of the file, and a timer set to the next moment something falls
 // due. While the archive is unchanged nothing reads it: the file is watched,
-// and a slow timer looks at its size and time for the shares where watching
-// does not work.
+// and every few seconds a look at its size and time (nothing read) stands in
+// for the shares where watching does not work. Where records were only
+// appended, only they are read.
+//
+// A reminder handed out is held as shown until the desk says what became of
+// it: seen (clicked, dismissed) is recorded in the desk's ledger; gone
+// unseen (the notification expired) comes again a while later; shown where
+// nobody can tell (the tray's own balloon) is held for this run alone.
 
 #include "reminders/reminderrules.h"
 
 #include <QFileSystemWatcher>
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 
@@ -15,11 +22,14 @@
 
 namespace reminders {
 
-// A reminder to give now, with the record's texts.
+// A reminder to give now, with the record's texts and the keys it is
+// recorded under once seen.
 struct Reminder {
     Kind kind;
     qint64 position;
     Texts texts;
+    QStringList keys;
+    QDate date;
 };
 
 class Watch : public QObject {
@@ -30,8 +40,10 @@ public:
     // reminders given; `clock` tells the moment.
     Watch(QString archive, QString ledger, Clock clock, QObject* parent = nullptr);
 
-    void setMinutesBefore(int minutes);
-    int minutesBefore() const { return m_minutesBefore; }
+    void setTiming(const Timing& timing);
+    const Timing& timing() const { return m_timing; }
+    // Whether the texts tell the purpose and the contact.
+    void setShowPurpose(bool show) { m_showPurpose = show; }
     // The first read, then the watch and the timers.
     void start();
     void stop();
@@ -44,8 +56,16 @@ public:
     qsizetype dueToday() const { return m_dueToday; }
     // The moment the wake timer is set for.
     QDateTime nextWake() const { return m_nextWake; }
-    // How many times the archive was read.
+    // How many times the archive was read, and how many records were read
+    // in all.
     qint64 reads() const { return m_reads; }
+    qint64 recordsRead() const { return m_recordsRead; }
+    // Whether the last read reached the end of the archive.
+    bool lastReadComplete() const { return m_lastComplete; }
+
+    // What became of the reminders handed out with `keys`.
+    void seen(const QStringList& keys);
+    void unseen(const QStringList& keys);
 
     // What the watch and the timers do; a driver advancing the clock calls
     // them as the timers would.
@@ -60,10 +80,12 @@ public:
     // the archive when it was not read yet (the command line's listing).
     QList<Reminder> dueNow();
 
-    // How long a change seen by the watch settles before the read, and the
-    // period of the slow timer.
+    // How long a change seen by the watch settles before the read, the
+    // period of the look at the archive's size and time, and how long a
+    // reminder gone unseen waits before it comes again.
     static constexpr int SettleMs = 500;
-    static constexpr int FallbackMs = 5 * 60 * 1000;
+    static constexpr int FallbackMs = 10 * 1000;
+    static constexpr int RetrySeconds = 30 * 60;
 
 signals:
     void remind(const QList<reminders::Reminder>& reminders);
@@ -76,10 +98,16 @@ private:
         bool exists = false;
         qint64 size = -1;
         qint64 modified = -1;
+        // The item map and the note of an import: an import or a sync may
+        // rewrite records and append others at once.
+        qint64 mapSize = -1;
+        qint64 mapModified = -1;
+        bool group = false;
         bool operator==(const Stamp&) const = default;
     };
     Stamp stamp() const;
-    void read();
+    // `tail`: only records were appended since the last read.
+    void read(bool tail = false);
     void planDay(const QDate& day);
     void schedule(const QDateTime& now);
     void watchFiles();
@@ -89,11 +117,19 @@ private:
     QString m_archive;
     Ledger m_ledger;
     Clock m_clock;
-    int m_minutesBefore = 15;
+    Timing m_timing;
+    bool m_showPurpose = true;
     bool m_running = false;
     QDateTime m_suspendedUntil;
     QDateTime m_nextWake;
     qint64 m_reads = 0;
+    qint64 m_recordsRead = 0;
+    bool m_lastComplete = true;
+    qint64 m_records = 0;
+    // Handed out, what became of them not known yet; gone unseen, with the
+    // moment they may come again.
+    QSet<QString> m_shown;
+    QHash<QString, QDateTime> m_retry;
     qsizetype m_dueToday = 0;
     Stamp m_stamp;
     std::vector<Commitment> m_all;

@@ -10,8 +10,10 @@ namespace reminders {
 class DesktopReminders;
 }
 
-// The settings: the reminders on the desktop with their minutes before the
-// time, and the start of the program at login.
+// The settings: this desk's reminders (on or off, minutes before the time,
+// the working hour of the day's reminders, the sound, the start at login),
+// and what every desk of the program folder shares (whether a notification
+// tells the purpose).
 class SettingsScreen : public QDialog {
     Q_OBJECT
 public:
@@ -21,6 +23,7 @@ public:
     void cmdOKClick();
 
     static const QString SaveFailedMessage;
+    static const QString FolderSaveFailedMessage;
     static const QString AutostartFailedMessage;
 
 private:

@@ -4,6 +4,7 @@
 #include "documents/documentrules.h"
 #include "shell/commandline.h"
 #include "shell/passwordgate.h"
+#include "shell/runninginstance.h"
 #include "shell/screens.h"
 #include "storage/programfolder.h"
 #include "storage/safefiles.h"
@@ -37,10 +38,16 @@ int run(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     ui::setUpApplication(app);
-    if (const QString problem = commandline::takeWindowArguments(QApplication::arguments()); !problem.isEmpty()) {
+    bool inTray = false;
+    if (const QString problem = commandline::takeWindowArguments(QApplication::arguments(), &inTray);
+        !problem.isEmpty()) {
         ui::messages::error(problem);
         return commandline::Failed;
     }
+    // A copy already running for this folder brings its window forward.
+    RunningInstance instance(programFolder::path());
+    if (instance.handOver(inTray ? RunningInstance::Request::Tray : RunningInstance::Request::Show))
+        return commandline::Done;
     // While a restore goes on the folder's files are its own.
     if (backup::restoreRunning(programFolder::path())) {
         ui::messages::error(backup::RestoreRunningMessage);
@@ -52,7 +59,13 @@ int run(int argc, char* argv[])
     cleanLeftovers();
     davsync::installRecordCodecs();
     Screens screens;
-    screens.gate()->show();
+    instance.listen();
+    QObject::connect(&instance, &RunningInstance::requested, &app, [&screens](RunningInstance::Request request) {
+        if (request == RunningInstance::Request::Show)
+            screens.bringForward();
+    });
+    if (!inTray || !screens.startInTray())
+        screens.gate()->show();
     return QApplication::exec();
 }
 

@@ -32,7 +32,8 @@ const QString ProgramFolderOption = u"--program-folder"_s;
 QString usage()
 {
     QString text = u"Uso: Quirvale [COMANDO] [--program-folder CARTELLA] [OPZIONI]\n"
-                   u"Senza comando il programma si apre con le sue finestre.\n\nComandi:\n"_s;
+                   u"Senza comando il programma si apre con le sue finestre; con --tray si apre nell'area di "
+                   u"notifica e dà i promemoria,\nchiedendo la password quando si apre una finestra.\n\nComandi:\n"_s;
     const auto line = [&text](const QString& name, const QString& value, const QString& description) {
         const QString head = value.isEmpty() ? name : name + u' ' + value;
         text += u"  "_s + head.leftJustified(26) + u' ' + description + u'\n';
@@ -196,19 +197,38 @@ int synchronize(const Request& request, QTextStream& out, QTextStream& err)
     }
 }
 
-// The reminders the program would give now, one a line, without giving
-// them: the same decision as the reminders on the desktop.
+// The reminders the program would give now at this desk, the most urgent
+// first, one a line, without giving them: the same decision as the
+// reminders on the desktop. Done when there is something to remind of,
+// NothingToRemind when not (or when this desk switched them off), Failed
+// when the archive cannot be read.
 int reminderList(const Request&, QTextStream& out, QTextStream& err)
 {
-    const reminders::Settings settings = reminders::Settings::load(programFolder::file(reminders::Settings::FileName));
-    reminders::Watch watch(programFolder::file(programFolder::Appointments),
-        programFolder::file(reminders::Ledger::FileName), &ui::clock::now);
-    watch.setMinutesBefore(settings.minutesBefore);
+    const QString archive = programFolder::file(programFolder::Appointments);
+    const QString folderSettings = programFolder::file(reminders::FolderSettings::FileName);
+    const reminders::Settings settings = reminders::Settings::load(reminders::Settings::deskPath(), folderSettings);
+    if (!settings.enabled) {
+        err << u"I promemoria sul desktop sono disattivati su questa postazione (Impostazioni del menu principale).\n"_s;
+        return NothingToRemind;
+    }
+    if (const QString problem = reminders::archiveProblem(archive); !problem.isEmpty()) {
+        err << u"Errore: "_s << problem << u'\n';
+        return Failed;
+    }
+    reminders::Watch watch(archive, programFolder::file(programFolder::deskReminderLedger()), &ui::clock::now);
+    watch.setTiming(settings.timing());
+    watch.setShowPurpose(reminders::FolderSettings::load(folderSettings).showPurpose);
     const QList<reminders::Reminder> due = watch.dueNow();
+    if (!watch.lastReadComplete()) {
+        err << u"Errore: impossibile leggere per intero l'archivio degli appuntamenti.\n"_s;
+        return Failed;
+    }
     for (const reminders::Reminder& r : due)
         out << r.texts.title << u" - "_s << QString(r.texts.body).replace(u'\n', u"; "_s) << u'\n';
-    if (due.isEmpty())
+    if (due.isEmpty()) {
         err << u"Nessun promemoria da dare adesso.\n"_s;
+        return NothingToRemind;
+    }
     return Done;
 }
 
@@ -302,7 +322,10 @@ const QList<Command>& commands()
         { u"--restore"_s, u"FILE"_s,
             u"ripristina la copia di sicurezza FILE; i dati attuali passano in una cartella datata"_s, restoreBackup },
         { u"--check"_s, {}, u"verifica gli archivi senza modificarli (uscita 3 se trova danni)"_s, checkArchives },
-        { u"--promemoria"_s, {}, u"elenca i promemoria degli impegni da dare adesso, senza inviarli"_s, reminderList },
+        { u"--promemoria"_s, {},
+            u"elenca i promemoria degli impegni da dare adesso su questa postazione, senza inviarli (uscita 4 se "
+            u"non ce ne sono)"_s,
+            reminderList },
         { u"--export-ics"_s, u"FILE"_s, u"esporta gli appuntamenti in un file iCalendar (.ics)"_s, exportCalendar },
         { u"--import-ics"_s, u"FILE"_s, u"importa gli appuntamenti da un file iCalendar (.ics)"_s,
             [](const Request& r, QTextStream& out, QTextStream& err) { return import(r, out, err, true); } },
@@ -361,9 +384,14 @@ QString useFolder(const QString& folder)
 
 } // namespace
 
-QString takeWindowArguments(const QStringList& arguments)
+QString takeWindowArguments(const QStringList& arguments, bool* inTray)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == reminders::autostart::TrayArgument) {
+            if (inTray)
+                *inTray = true;
+            continue;
+        }
         if (arguments[i] != ProgramFolderOption)
             return u"Errore: argomento sconosciuto \"%1\".\nPer l'elenco dei comandi: Quirvale --aiuto"_s.arg(
                 arguments[i]);

@@ -16,10 +16,11 @@ class QTextStream;
 namespace shell::commandline {
 
 enum ExitCode {
-    Done = 0,    // everything went through
-    Failed = 1,  // the action failed; the message says why
-    Usage = 2,   // the arguments are wrong
-    Damaged = 3, // the archive check found damage; the report says where
+    Done = 0,            // everything went through
+    Failed = 1,          // the action failed; the message says why
+    Usage = 2,           // the arguments are wrong
+    Damaged = 3,         // the archive check found damage; the report says where
+    NothingToRemind = 4, // --promemoria: nothing to remind of now (or reminders off)
 };
 
 // What the user asked for, read from the arguments.
@@ -58,9 +59,10 @@ bool wantsCommand(const QStringList& arguments);
 std::optional<int> run(const QStringList& arguments);
 
 // For the program started with its screens: takes `--program-folder DIR`
-// from the arguments, the only option the window has. Returns the Italian
-// message of what is wrong (a folder that does not exist, an argument it
-// does not know), empty when the window may open.
-QString takeWindowArguments(const QStringList& arguments);
+// and `--tray` (started in the notification area, at login) from the
+// arguments, the only options the window has. Returns the Italian message of
+// what is wrong (a folder that does not exist, an argument it does not
+// know), empty when the window may open.
+QString takeWindowArguments(const QStringList& arguments, bool* inTray = nullptr);
 
 } // namespace shell::commandline

@@ -68,6 +68,11 @@ void MainMenu::openArea(ui::AreaScreen* area)
 
 void MainMenu::closeEvent(QCloseEvent* event)
 {
+    if (m_keepInTray && m_keepInTray()) {
+        event->ignore();
+        hide();
+        return;
+    }
     event->accept();
     ui::run::end();
 }

@@ -27,6 +27,9 @@ public:
     explicit MainMenu(const Areas& areas, QWidget* parent = nullptr);
     ~MainMenu() override;
     // What "Impostazioni" opens over the menu; nothing until it is given.
+    // Whether closing the menu leaves the program running in the tray;
+    // asked at each close (it may tell the user so first).
+    void setKeepInTray(std::function<bool()> keep) { m_keepInTray = std::move(keep); }
     void setSettingsScreen(std::function<void(QWidget* parent)> open) { m_settings = std::move(open); }
     // What opens the card of a record chosen on the sync screen (a conflict
     // copy, a record removed on the server): `appointment` or a contact.
@@ -46,5 +49,6 @@ protected:
 private:
     QScopedPointer<Ui::MainMenu> m_ui;
     std::function<void(QWidget*)> m_settings;
+    std::function<bool()> m_keepInTray;
     std::function<void(bool, qint64)> m_openRecord;
 };

@@ -41,6 +41,8 @@ void PasswordGate::showEvent(QShowEvent* event)
 void PasswordGate::closeEvent(QCloseEvent* event)
 {
     event->accept();
+    if (m_staysInTray && m_staysInTray())
+        return;
     ui::run::end();
 }
 
@@ -74,6 +76,8 @@ void PasswordGate::cmdOKClick()
 void PasswordGate::cmdEsciClick()
 {
     hide();
+    if (m_staysInTray && m_staysInTray())
+        return;
     ui::run::end();
 }
 

@@ -3,6 +3,8 @@
 #include <QScopedPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace Ui {
 class PasswordGate;
 }
@@ -18,6 +20,9 @@ public:
 
     void cmdOKClick();
     void cmdEsciClick();
+    // Whether closing the gate (or Esci) leaves the program running in the
+    // tray rather than ending it; asked at each close.
+    void setStaysInTray(std::function<bool()> stays) { m_staysInTray = std::move(stays); }
     void btnCambiaPasswordClick();
 
 signals:
@@ -32,4 +37,5 @@ protected:
 
 private:
     QScopedPointer<Ui::PasswordGate> m_ui;
+    std::function<bool()> m_staysInTray;
 };

@@ -23,6 +23,8 @@
 
 #include <QApplication>
 
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace shell {
@@ -66,7 +68,28 @@ Screens::Screens()
     }
     // Esc on the main menu would end the program: only its help has a key.
     ui::bindCommandKeys(m_menu.get(), false);
-    QObject::connect(m_gate.get(), &PasswordGate::passed, m_menu.get(), &QWidget::show);
+    QObject::connect(m_gate.get(), &PasswordGate::passed, m_menu.get(), [this] {
+        m_locked = false;
+        if (const auto pending = std::exchange(m_pendingOpen, std::nullopt))
+            showCommitment(*pending);
+        else
+            m_menu->show();
+    });
+    // Started in the tray, the gate closed goes back there; otherwise it ends the run.
+    m_gate->setStaysInTray([this] {
+        m_pendingOpen.reset();
+        return m_locked && m_reminders->inTray();
+    });
+    // The main menu closed leaves the program in the tray with its reminders.
+    m_menu->setKeepInTray([this] {
+        if (!m_reminders->inTray())
+            return false;
+        if (!m_reminders->settings().trayExplained) {
+            ui::messages::information(TrayExplanation);
+            m_reminders->rememberTrayExplained();
+        }
+        return true;
+    });
 
     // The reminders on the desktop start past the gate.
     m_reminders = std::make_unique<reminders::DesktopReminders>();
@@ -109,8 +132,59 @@ Screens::Screens()
         ui::centreWindow(screen);
 }
 
+const QString Screens::TrayExplanation
+    = u"Quirvale 5.0 resta aperto nell'area di notifica, per dare i promemoria degli impegni.\n"
+      u"Per chiuderlo del tutto scegliere \"Esci\" dal menu della sua icona."_s;
+
+bool Screens::startInTray()
+{
+    if (!m_reminders->settings().enabled)
+        return false;
+    m_locked = true;
+    m_reminders->start();
+    return true;
+}
+
+void Screens::bringForward()
+{
+    const auto forward = [](QWidget* screen) {
+        screen->setWindowState(screen->windowState() & ~Qt::WindowMinimized);
+        screen->show();
+        screen->raise();
+        screen->activateWindow();
+    };
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        forward(modal);
+        return;
+    }
+    if (m_passwordChange->isVisible()) {
+        forward(m_passwordChange.get());
+        return;
+    }
+    if (m_locked || m_gate->isVisible()) {
+        if (!m_gate->isVisible())
+            m_gate->showAgain();
+        forward(m_gate.get());
+        return;
+    }
+    for (QWidget* screen : std::initializer_list<QWidget*> { m_appointmentCard.get(), m_agenda.get(), m_contacts.get(),
+             m_summaries.get(), m_documents.get(), m_menu.get() })
+        if (screen->isVisible()) {
+            forward(screen);
+            return;
+        }
+    forward(m_menu.get());
+}
+
 void Screens::showCommitment(qint64 position)
 {
+    // Nobody typed the password yet (started at login): the gate first.
+    if (m_locked) {
+        m_pendingOpen = position;
+        if (!m_passwordChange->isVisible())
+            m_gate->showAgain();
+        return;
+    }
     // A screen open over an area finishes first: it is only brought forward.
     if (QWidget* modal = QApplication::activeModalWidget()) {
         modal->raise();

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 class AgendaScreen;
 class AutoSync;
@@ -43,6 +44,17 @@ public:
     // Before the areas are left (a reminder's card, the end of the run): a
     // changed card asks whether to save it. False when the user stays on it.
     bool mayLeaveAreas();
+    // Started at login: the tray and the reminders without the password,
+    // asked when a window is opened. False, and nothing started, when the
+    // reminders are off on this desk (the program opens at its gate).
+    bool startInTray();
+    // Another start of the program: the window showing comes forward, or
+    // the main menu, or the gate while nobody typed the password.
+    void bringForward();
+    // Started in the tray and nobody typed the password yet.
+    bool locked() const { return m_locked; }
+
+    static const QString TrayExplanation;
 
 private:
     std::unique_ptr<PasswordGate> m_gate;
@@ -55,6 +67,9 @@ private:
     std::unique_ptr<MainMenu> m_menu;
     std::unique_ptr<reminders::DesktopReminders> m_reminders;
     std::unique_ptr<AutoSync> m_autoSync;
+    bool m_locked = false;
+    // What was asked for before the password: opened once it is typed.
+    std::optional<qint64> m_pendingOpen;
 };
 
 } // namespace shell

@@ -4,6 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
+#include <QSysInfo>
+
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,6 +33,24 @@ QString file(const QString& name)
 void setOverride(const QString& folder)
 {
     overrideFolder = folder;
+}
+
+QString deskReminderLedger()
+{
+    // Letters, digits, dots and dashes of the user and the host; anything
+    // else (a share that refuses it in names) becomes "_".
+    const auto plain = [](QString text) {
+        for (QChar& c : text)
+            if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'-')
+                c = u'_';
+        return text.isEmpty() ? u"_"_s : text.left(64);
+    };
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("LOGNAME");
+    if (user.isEmpty())
+        user = QString::number(::getuid());
+    return u"Promemoria_Inviati_"_s + plain(user) + u'@' + plain(QSysInfo::machineHostName()) + u".txt"_s;
 }
 
 QString itemMapOf(const QString& archive)
@@ -61,7 +83,13 @@ const QList<Entry>& table()
             SyncLock },
         { SyncSettings, R::Settings, 0, u"le impostazioni della sincronizzazione (la password non è qui)"_s },
         { ReminderSettings, R::Settings, 0, u"le impostazioni dei promemoria sul desktop"_s },
-        { ReminderLedger, R::State, 0, u"i promemoria già mostrati, perché nessuno sia dato due volte"_s },
+        { ReminderLedger, R::State, 0,
+            u"i promemoria già mostrati dalle versioni precedenti, che li contavano per tutte le postazioni insieme: "
+            u"non più usato"_s },
+        { u"Promemoria_Inviati_*.txt"_s, R::DeskState, 0,
+            u"i promemoria già visti da ogni persona su ogni postazione (uno per utente e computer), perché "
+            u"nessuno li riceva due volte: contano soltanto quelli di oggi, non entrano nelle copie di "
+            u"sicurezza"_s },
         { Attachments, R::Attachments, 0, u"le copie dei file allegati alle schede dei contatti e dei documenti"_s },
         { u"Quirvale"_s, R::Program, 0, u"il programma"_s },
         { u"Guida.pdf"_s, R::Program, 0, u"il manuale da stampare"_s },
@@ -110,6 +138,7 @@ bool backedUp(Role role)
     case Role::Password:
     case Role::Attachments:
         return true;
+    case Role::DeskState:
     case Role::Program:
     case Role::Export:
     case Role::Transient:
@@ -127,6 +156,11 @@ Role roleOf(const QString& name)
 {
     for (const Entry& entry : table())
         if (entry.name == name)
+            return entry.role;
+    // A name of a pattern row ("*" for any text), in the table's order.
+    for (const Entry& entry : table())
+        if (entry.name.contains(u'*')
+            && QRegularExpression(QRegularExpression::wildcardToRegularExpression(entry.name)).match(name).hasMatch())
             return entry.role;
     return Role::Transient;
 }

@@ -28,7 +28,12 @@ inline const QString SyncSettings = QStringLiteral("Sincronizzazione.ini");
 inline const QString SyncLock = QStringLiteral("Sincronizzazione.lock");
 inline const QString RestoreLock = QStringLiteral("Ripristino.lock");
 inline const QString ReminderSettings = QStringLiteral("Impostazioni.ini");
+// The record of the reminders given, as copies before 5.0.35 shared it
+// between every desk; now each person at each desk has one of their own.
 inline const QString ReminderLedger = QStringLiteral("Promemoria_Inviati.txt");
+// "Promemoria_Inviati_rossi@ufficio2.txt": the reminders given to the user
+// of this process at this workstation.
+QString deskReminderLedger();
 
 // The record-to-item map beside an archive: "Contatti.qzv" -> "Contatti.elementi".
 QString itemMapOf(const QString& archive);
@@ -38,6 +43,7 @@ enum class Role {
     ItemMap,     // who an archive's records are outside the program; goes with its archive
     Identity,    // what makes the folder's UIDs its own; never changes
     State,       // what the exchanges and the reminders left behind; goes with the archives
+    DeskState,   // what one person's reminders at one desk left behind; of today alone, never backed up
     Settings,    // the folder's settings
     Password,    // the password store
     Attachments, // the folder of the files attached to the cards
@@ -65,7 +71,8 @@ bool backedUp(Role role);
 // The roles that a restore of a backup without them leaves in place: the
 // folder stays the same folder, with the same settings.
 bool keptWithoutBackup(Role role);
-// The role of a name of the table (not a pattern); Transient for any other.
+// The role of a name of the table, or of a name its patterns stand for;
+// Transient for any other.
 Role roleOf(const QString& name);
 
 } // namespace programFolder

@@ -4,13 +4,18 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QFileInfo>
 #include <QHash>
+#include <QIcon>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QUrl>
+
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,10 +24,14 @@ namespace ui::notifications {
 namespace {
 
 Handler handler;
+AvailabilityHandler availabilityHandler;
 
-// The desktop's notification service: Notify with the default action, and
-// ActionInvoked and NotificationClosed heard back for the notifications of
-// this run.
+// The close reasons of the notification specification.
+constexpr uint ClosedExpired = 1;
+
+// The desktop's notification service: Notify with the default action, kept
+// until the user closes it, and ActionInvoked and NotificationClosed heard
+// back for the notifications of this run.
 class DesktopService : public QObject {
     Q_OBJECT
 public:
@@ -37,11 +46,13 @@ public:
         bus.connect(service, path, service, u"NotificationClosed"_s, this, SLOT(closed(uint, uint)));
     }
 
-    void show(const QString& title, const QString& body, std::function<void()> clicked)
+    void show(Notice notice)
     {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
+        if (!bus.isConnected()) {
+            finish(notice, Outcome::NotShown);
             return;
+        }
         const QString service = QString::fromLatin1(Service);
         QDBusMessage call = QDBusMessage::createMethodCall(service, QString::fromLatin1(Path), service, u"Notify"_s);
         const QString icon = programFolder::file(u"quirvale.svg"_s);
@@ -49,17 +60,21 @@ public:
         hints.insert(u"desktop-entry"_s, u"quirvale"_s);
         hints.insert(u"category"_s, u"x-quirvale.reminder"_s);
         hints.insert(u"urgency"_s, QVariant::fromValue(uchar(1)));
+        hints.insert(u"resident"_s, true);
         // The body may carry markup on some services: the texts are escaped.
+        // An expiry of 0 keeps it until the user closes it.
         call << u"Quirvale 5.0"_s << uint(0)
-             << (QFileInfo::exists(icon) ? QUrl::fromLocalFile(icon).toString() : u"appointment-soon"_s) << title
-             << body.toHtmlEscaped() << QStringList { u"default"_s, u"Apri"_s } << hints << int(-1);
+             << (QFileInfo::exists(icon) ? QUrl::fromLocalFile(icon).toString() : u"appointment-soon"_s) << notice.title
+             << notice.body.toHtmlEscaped() << QStringList { u"default"_s, u"Apri"_s } << hints << int(0);
         // The answer comes later: a slow or missing service never holds the screens.
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 10000), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, clicked = std::move(clicked)](QDBusPendingCallWatcher* w) {
+            [this, notice = std::move(notice)](QDBusPendingCallWatcher* w) mutable {
                 const QDBusPendingReply<uint> reply = *w;
-                if (!reply.isError())
-                    m_clicked.insert(reply.value(), clicked);
+                if (reply.isError())
+                    finish(notice, Outcome::NotShown);
+                else
+                    m_shown.insert(reply.value(), std::move(notice));
                 w->deleteLater();
             });
     }
@@ -67,16 +82,28 @@ public:
 private slots:
     void actionInvoked(uint id, const QString& action)
     {
-        if (action != u"default"_s)
+        if (action != u"default"_s || !m_shown.contains(id))
             return;
-        const auto clicked = m_clicked.take(id);
-        if (clicked)
-            clicked();
+        Notice notice = m_shown.take(id);
+        finish(notice, Outcome::Seen);
+        if (notice.clicked)
+            notice.clicked();
     }
-    void closed(uint id, uint) { m_clicked.remove(id); }
+    void closed(uint id, uint reason)
+    {
+        if (!m_shown.contains(id))
+            return;
+        Notice notice = m_shown.take(id);
+        finish(notice, reason == ClosedExpired ? Outcome::Unseen : Outcome::Seen);
+    }
 
 private:
-    QHash<uint, std::function<void()>> m_clicked;
+    static void finish(Notice& notice, Outcome outcome)
+    {
+        if (const auto told = std::exchange(notice.outcome, {}))
+            told(outcome);
+    }
+    QHash<uint, Notice> m_shown;
 };
 
 DesktopService& desktopService()
@@ -89,17 +116,63 @@ DesktopService& desktopService()
 
 } // namespace
 
-void show(const QString& title, const QString& body, std::function<void()> clicked)
+void show(Notice notice)
 {
     if (handler)
-        handler(title, body, std::move(clicked));
+        handler(std::move(notice));
     else
-        desktopService().show(title, body, std::move(clicked));
+        desktopService().show(std::move(notice));
 }
 
 void setHandler(Handler h)
 {
     handler = std::move(h);
+}
+
+Availability availability()
+{
+    if (availabilityHandler)
+        return availabilityHandler();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return { false,
+            u"Le notifiche del desktop non sono disponibili: questa sessione non ha un bus di sessione D-Bus."_s };
+    const QString service = QString::fromLatin1(Service);
+    QDBusConnectionInterface* names = bus.interface();
+    if (names
+        && (names->isServiceRegistered(service).value() || names->activatableServiceNames().value().contains(service)))
+        return { true, {} };
+    return { false,
+        u"Le notifiche del desktop non sono disponibili: nessun servizio di notifica è attivo in questa "
+        u"sessione."_s };
+}
+
+void setAvailabilityHandler(AvailabilityHandler h)
+{
+    availabilityHandler = std::move(h);
+}
+
+namespace {
+TrayHandler trayHandler;
+}
+
+bool trayAvailable()
+{
+    return trayHandler.available ? trayHandler.available() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void balloon(QSystemTrayIcon* tray, const QString& title, const QString& body)
+{
+    if (trayHandler.balloon)
+        trayHandler.balloon(title, body);
+    else
+        // Kept until it is clicked: no time set for it to go.
+        tray->showMessage(title, body, QIcon(u":/ui/quirvale.svg"_s), 0);
+}
+
+void setTrayHandler(TrayHandler h)
+{
+    trayHandler = std::move(h);
 }
 
 } // namespace ui::notifications

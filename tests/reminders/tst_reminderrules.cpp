@@ -1,13 +1,17 @@
-// The rules of the reminders without screens: what falls due at a moment,
-// the record of the reminders given shared by restarts and workstations,
-// the settings of a new program folder and the autostart entry.
+// The rules of the reminders without screens: what falls due at a moment
+// (the day's reminders at the working hour, commitments without time, the
+// reminder at the time itself, the most urgent first), the record of the
+// reminders seen by each person at each desk, the desk's and the folder's
+// settings, the autostart entry and the watch's reads.
 #include "reminders/reminderrules.h"
 #include "reminders/reminderwatch.h"
 #include "storage/archivefile.h"
+#include "storage/programfolder.h"
 #include "support/folders.h"
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -119,7 +123,7 @@ private slots:
         const std::vector<Commitment> all { of(record(u"15/03/2024"_s, u"10"_s, u"30"_s, u"5"_s)) };
         const auto day = ofTheDay(all, now.date());
         QString found;
-        for (const Due& d : dueAt(day, now, 15, {}))
+        for (const Due& d : dueAt(day, now, Timing { 15, 0 }, {}))
             found += d.kind == Kind::Notice ? u'N' : u'S';
         QCOMPARE(found, kinds);
     }
@@ -128,19 +132,20 @@ private slots:
     {
         const std::vector<Commitment> all { of(record(u"15/03/2024"_s, u"10"_s, u"30"_s, u"5"_s)) };
         const QDateTime now = at(15, 10, 20);
-        const auto due = dueAt(all, now, 15, {});
+        const Timing t { 15, 0 };
+        const auto due = dueAt(all, now, t, {});
         QCOMPARE(due.size(), 1);
         // The minutes-before reminder counts for the notice of the same day too.
         QCOMPARE(due[0].keys.size(), 2);
         const QSet<QString> given(due[0].keys.begin(), due[0].keys.end());
-        QVERIFY(dueAt(all, now, 15, given).isEmpty());
-        QVERIFY(dueAt(all, at(15, 10, 29), 15, given).isEmpty());
+        QVERIFY(dueAt(all, now, t, given).isEmpty());
+        QVERIFY(dueAt(all, at(15, 10, 29), t, given).isEmpty());
         // The next day of the notice the commitment is reminded again.
         const std::vector<Commitment> earlier { of(record(u"20/03/2024"_s, u"10"_s, u"30"_s, u"10"_s)) };
-        const auto first = dueAt(earlier, at(15, 9, 0), 15, {});
+        const auto first = dueAt(earlier, at(15, 9, 0), t, {});
         const QSet<QString> firstKeys(first[0].keys.begin(), first[0].keys.end());
-        QVERIFY(dueAt(earlier, at(15, 18, 0), 15, firstKeys).isEmpty());
-        QCOMPARE(dueAt(earlier, at(16, 9, 0), 15, firstKeys).size(), 1);
+        QVERIFY(dueAt(earlier, at(15, 18, 0), t, firstKeys).isEmpty());
+        QCOMPARE(dueAt(earlier, at(16, 9, 0), t, firstKeys).size(), 1);
     }
 
     void movedCommitmentIsANewReminder()
@@ -161,13 +166,16 @@ private slots:
             of(record(u"15/03/2024"_s, u"09"_s, u"00"_s, u"0"_s), 2),
             of(record(u"16/03/2024"_s, u"00"_s, u"10"_s, u"0"_s), 3) };
         const auto day = ofTheDay(all, QDate(2024, 3, 15));
-        QCOMPARE(nextMoment(day, at(15, 8, 0), 15), at(15, 8, 45));
-        QCOMPARE(nextMoment(day, at(15, 8, 45), 15), at(15, 10, 15));
+        const Timing t { 15, 8 * 60 + 30 };
+        // The working hour first, when the day's notices come.
+        QCOMPARE(nextMoment(day, at(15, 7, 0), t), at(15, 8, 30));
+        QCOMPARE(nextMoment(day, at(15, 8, 30), t), at(15, 8, 45));
+        QCOMPARE(nextMoment(day, at(15, 8, 45), t), at(15, 10, 15));
         // Ten past midnight tomorrow: its reminder falls this evening.
-        QCOMPARE(nextMoment(day, at(15, 10, 15), 15), at(15, 23, 55));
-        QCOMPARE(nextMoment(day, at(15, 23, 55), 15), at(16, 0, 0));
+        QCOMPARE(nextMoment(day, at(15, 10, 15), t), at(15, 23, 55));
+        QCOMPARE(nextMoment(day, at(15, 23, 55), t), at(16, 0, 0));
         // Late in the evening the reminder of the commitment after midnight is due today.
-        const auto late = dueAt(day, at(15, 23, 56), 15, {});
+        const auto late = dueAt(day, at(15, 23, 56), t, {});
         QCOMPARE(std::count_if(late.begin(), late.end(), [](const Due& d) { return d.kind == Kind::Soon; }), 1);
         QCOMPARE(late.last().commitment.position, 3);
     }
@@ -178,14 +186,95 @@ private slots:
         const Texts notice = texts(AppointmentView(r.data()), Kind::Notice);
         QCOMPARE(notice.title, u"Impegno in scadenza: Firma contratto"_s);
         QCOMPARE(notice.body, u"Data: 15/03/2024 ore 10:30\nContatto: Studio Rossi & C."_s);
+        QCOMPARE(notice.line, u"15/03/2024 ore 10:30 - Firma contratto"_s);
         QCOMPARE(texts(AppointmentView(r.data()), Kind::Soon).title, u"Impegno alle 10:30: Firma contratto"_s);
+        // Saved without choosing a time: no hour is told.
+        const AppointmentRecord allDay = record(u"15/03/2024"_s, u"00"_s, u"00"_s, u"5"_s);
+        QCOMPARE(texts(AppointmentView(allDay.data()), Kind::Notice).body,
+            u"Data: 15/03/2024, senza ora\nContatto: Studio Rossi & C."_s);
+        // A folder whose screens visitors see: neither purpose nor contact.
+        const Texts hidden = texts(AppointmentView(r.data()), Kind::Soon, false);
+        QCOMPARE(hidden.title, u"Impegno alle 10:30"_s);
+        QCOMPARE(hidden.body, u"Data: 15/03/2024 ore 10:30"_s);
+        QCOMPARE(hidden.line, u"15/03/2024 ore 10:30 - Impegno"_s);
     }
 
-    // A restart, or another workstation on the same folder, reads what was given.
-    void ledgerSharedAndRewrittenWhole()
+    // Left running overnight: the notices of a day come at the working hour,
+    // never at midnight; a commitment without time comes at that hour on its
+    // day and has no minutes-before reminder; 0 minutes is at the time.
+    void whenADeskIsReminded_data()
+    {
+        QTest::addColumn<QString>("hour");
+        QTest::addColumn<QString>("minute");
+        QTest::addColumn<int>("minutesBefore");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("kinds");
+        const QString h10 = u"10"_s, m30 = u"30"_s, zero = u"00"_s;
+        QTest::newRow("midnight of its notice day") << h10 << m30 << 15 << at(14, 0, 0) << u""_s;
+        QTest::newRow("before the working hour") << h10 << m30 << 15 << at(14, 8, 29, 59) << u""_s;
+        QTest::newRow("the working hour") << h10 << m30 << 15 << at(14, 8, 30) << u"N"_s;
+        QTest::newRow("started in the evening") << h10 << m30 << 15 << at(14, 21, 0) << u"N"_s;
+        QTest::newRow("no time: midnight of its day") << zero << zero << 15 << at(15, 0, 0) << u""_s;
+        // Its notice day, with no reminder of minutes before a time it lacks.
+        QTest::newRow("no time: the evening before") << zero << zero << 15 << at(14, 23, 45) << u"N"_s;
+        QTest::newRow("no time: its day, working hour") << zero << zero << 15 << at(15, 8, 30) << u"N"_s;
+        QTest::newRow("0 minutes: a minute before") << h10 << m30 << 0 << at(15, 10, 29) << u"N"_s;
+        QTest::newRow("0 minutes: the time") << h10 << m30 << 0 << at(15, 10, 30) << u"S"_s;
+        QTest::newRow("0 minutes: woken late") << h10 << m30 << 0 << at(15, 10, 33) << u"S"_s;
+        QTest::newRow("0 minutes: long past") << h10 << m30 << 0 << at(15, 10, 36) << u"N"_s;
+    }
+    void whenADeskIsReminded()
+    {
+        QFETCH(QString, hour);
+        QFETCH(QString, minute);
+        QFETCH(int, minutesBefore);
+        QFETCH(QDateTime, now);
+        QFETCH(QString, kinds);
+        const Commitment c = of(record(u"15/03/2024"_s, hour, minute, u"1"_s));
+        QCOMPARE(c.hasTime(), hour != u"00"_s);
+        const Timing timing { minutesBefore, 8 * 60 + 30 };
+        const auto day = ofTheDay({ c }, now.date());
+        QString found;
+        for (const Due& d : dueAt(day, now, timing, {}))
+            found += d.kind == Kind::Notice ? u'N' : u'S';
+        QCOMPARE(found, kinds);
+        if (minutesBefore == 0 && now < c.moment())
+            QCOMPARE(nextMoment(day, now, timing), c.moment());
+    }
+
+    // Many at once: the earlier date first, on a day the commitments without
+    // time first, then by the time. The tray counts only today's.
+    void mostUrgentFirst()
+    {
+        const std::vector<Commitment> all { of(record(u"18/03/2024"_s, u"09"_s, u"00"_s, u"5"_s), 1),
+            of(record(u"15/03/2024"_s, u"16"_s, u"00"_s, u"5"_s), 2),
+            of(record(u"15/03/2024"_s, u"00"_s, u"00"_s, u"5"_s), 3),
+            of(record(u"16/03/2024"_s, u"08"_s, u"00"_s, u"5"_s), 4),
+            of(record(u"15/03/2024"_s, u"11"_s, u"00"_s, u"5"_s), 5),
+            of(record(u"12/03/2024"_s, u"11"_s, u"00"_s, u"5"_s), 6) };
+        QList<qint64> order;
+        for (const Due& d : dueAt(ofTheDay(all, QDate(2024, 3, 15)), at(15, 9, 0), Timing {}, {}))
+            order.append(d.commitment.position);
+        QCOMPARE(order, (QList<qint64> { 3, 5, 2, 4, 1 }));
+        QCOMPARE(dueCount(all, QDate(2024, 3, 15)), 3);
+    }
+
+    // A restart reads what was seen; each person at each desk has a record
+    // of their own, named so in the program folder.
+    void ledgerKeptAndRewrittenWhole()
     {
         testsupport::ProgramFolderFixture folder;
-        const QString path = folder.file(Ledger::FileName);
+        const QString name = programFolder::deskReminderLedger();
+        QVERIFY2(
+            QRegularExpression(u"^Promemoria_Inviati_[A-Za-z0-9._-]+@[A-Za-z0-9._-]+\\.txt$"_s).match(name).hasMatch(),
+            qPrintable(name));
+        QCOMPARE(programFolder::roleOf(u"Promemoria_Inviati_rossi@ufficio-2.txt"_s), programFolder::Role::DeskState);
+        qputenv("USER", "bianchi");
+        QVERIFY(programFolder::deskReminderLedger() != name);
+        qputenv("USER", "../rossi");
+        QVERIFY(programFolder::deskReminderLedger().startsWith(u"Promemoria_Inviati_.._rossi@"_s));
+        qunsetenv("USER");
+        const QString path = folder.file(name);
         const QDate today(2024, 3, 15);
         const QString old = u"20240314 preavviso 1 202403150930"_s;
         testsupport::writeFile(path, (old + u'\n').toUtf8());
@@ -196,7 +285,7 @@ private slots:
         const QString mine = u"20240315 preavviso 2 202403151030"_s;
         const QString tomorrow = u"20240316 imminente 3 202403160010"_s;
         QVERIFY(first.add({ mine, tomorrow }, today));
-        Ledger second(path); // the next run, or the workstation next door
+        Ledger second(path); // the next run
         QCOMPARE(second.given(today), (QSet<QString> { mine, tomorrow }));
         QVERIFY(second.given(today.addDays(2)).isEmpty());
         // Past days are dropped, and the file is a new one renamed over the old.
@@ -205,7 +294,7 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
         QVERIFY(before.st_ino != after.st_ino);
 
-        // Both workstations add: neither loses the other's lines.
+        // Two runs at once add: neither loses the other's lines.
         const QString theirs = u"20240315 imminente 9 202403151200"_s;
         QVERIFY(second.add({ theirs }, today));
         QVERIFY(first.add({}, today));
@@ -215,27 +304,58 @@ private slots:
     void ledgerUnwritableStillRemembered()
     {
         testsupport::ProgramFolderFixture folder;
-        const QString path = folder.file(u"missing/"_s + Ledger::FileName);
+        const QString path = folder.file(u"missing/"_s + programFolder::deskReminderLedger());
         Ledger ledger(path);
         const QString key = u"20240315 preavviso 2 202403151030"_s;
         QVERIFY(!ledger.add({ key }, QDate(2024, 3, 15)));
         QVERIFY(ledger.given(QDate(2024, 3, 15)).contains(key));
     }
 
-    void settingsOfANewFolderAndBack()
+    // The desk's preferences with the user, the folder's with the folder;
+    // a desk without its own takes what copies before kept in the folder.
+    void settingsOfTheDeskAndOfTheFolder()
     {
         testsupport::ProgramFolderFixture folder;
-        const QString path = folder.file(Settings::FileName);
-        const Settings fresh = Settings::load(path);
+        QTemporaryDir config;
+        const QString desk = config.filePath(u"quirvale/Promemoria.ini"_s);
+        const QString shared = folder.file(FolderSettings::FileName);
+        const Settings fresh = Settings::load(desk, shared);
         QVERIFY(fresh.enabled);
         QCOMPARE(fresh.minutesBefore, 15);
-        QVERIFY((Settings { false, 40 }).save(path));
-        QCOMPARE(iniValue(path, u"Promemoria"_s, u"Minuti"_s), u"40"_s);
-        const Settings back = Settings::load(path);
-        QVERIFY(!back.enabled);
-        QCOMPARE(back.minutesBefore, 40);
-        testsupport::writeFile(path, "[Promemoria]\nMinuti=-3\n");
-        QCOMPARE(Settings::load(path).minutesBefore, 15);
+        QCOMPARE(fresh.dayStart, 8 * 60 + 30);
+        QVERIFY(fresh.sound);
+        QVERIFY(FolderSettings::load(shared).showPurpose);
+
+        // An older copy's settings in the folder, with a key of another section.
+        testsupport::writeFile(shared, "[Promemoria]\nAttivi=No\nMinuti=40\n[Altro]\nChiave=valore\n");
+        const Settings inherited = Settings::load(desk, shared);
+        QVERIFY(!inherited.enabled);
+        QCOMPARE(inherited.minutesBefore, 40);
+
+        Settings mine;
+        mine.minutesBefore = 0;
+        mine.dayStart = 7 * 60 + 45;
+        mine.sound = false;
+        QVERIFY(mine.save(desk));
+        QCOMPARE(iniValue(desk, u"Promemoria"_s, u"Minuti"_s), u"0"_s);
+        QCOMPARE(iniValue(desk, u"Promemoria"_s, u"InizioGiornata"_s), u"07:45"_s);
+        const Settings back = Settings::load(desk, shared);
+        QVERIFY(back.enabled);
+        QCOMPARE(back.minutesBefore, 0);
+        QCOMPARE(back.dayStart, 7 * 60 + 45);
+        QVERIFY(!back.sound);
+
+        // The folder's own setting leaves what the older copies read as it was.
+        QVERIFY((FolderSettings { false }).save(shared));
+        QVERIFY(!FolderSettings::load(shared).showPurpose);
+        QCOMPARE(iniValue(shared, u"Promemoria"_s, u"Attivi"_s), u"No"_s);
+        QCOMPARE(iniValue(shared, u"Promemoria"_s, u"Minuti"_s), u"40"_s);
+        QCOMPARE(iniValue(shared, u"Promemoria"_s, u"MostraOggetto"_s), u"No"_s);
+        QCOMPARE(iniValue(shared, u"Altro"_s, u"Chiave"_s), u"valore"_s);
+
+        testsupport::writeFile(desk, "[Promemoria]\nMinuti=-3\nInizioGiornata=25:00\n");
+        QCOMPARE(Settings::load(desk, shared).minutesBefore, 15);
+        QCOMPARE(Settings::load(desk, shared).dayStart, 8 * 60 + 30);
     }
 
     void autostartEntryWrittenAndRemoved()
@@ -253,7 +373,10 @@ private slots:
         // escapes first, then the quoting of the argument.
         QString exec = iniValue(entry, u"Desktop Entry"_s, u"Exec"_s);
         exec.replace(u"\\\\"_s, u"\\"_s);
-        QVERIFY2(exec.startsWith(u'"') && exec.endsWith(u'"'), qPrintable(exec));
+        QVERIFY2(exec.startsWith(u'"'), qPrintable(exec));
+        // Started at login it goes to the notification area.
+        QVERIFY2(exec.endsWith(u"\" --tray"_s), qPrintable(exec));
+        exec.chop(7);
         exec = exec.mid(1, exec.size() - 2).replace(u"\\\""_s, u"\""_s).replace(u"\\\\"_s, u"\\"_s);
         QCOMPARE(exec, program);
         QVERIFY(autostart::set(false, program, QString()));
@@ -268,7 +391,7 @@ private slots:
         const QString archive = folder.file(u"Archivio_Appuntamenti.qzv"_s);
         archive::append(archive, AppointmentRecord::Size, record(u"15/03/2024"_s, u"10"_s, u"30"_s, u"5"_s).data());
         QDateTime now = at(15, 9, 0);
-        Watch watch(archive, folder.file(Ledger::FileName), [&now] { return now; });
+        Watch watch(archive, folder.file(programFolder::deskReminderLedger()), [&now] { return now; });
         QList<Reminder> given;
         connect(&watch, &Watch::remind, this, [&](const QList<Reminder>& r) { given += r; });
         watch.start();
@@ -282,13 +405,70 @@ private slots:
         archive::append(archive, AppointmentRecord::Size, record(u"14/03/2024"_s, u"10"_s, u"30"_s, u"0"_s).data());
         watch.fallbackTick();
         QCOMPARE(watch.reads(), 2);
-        QCOMPARE(watch.dueToday(), 2);
-        QCOMPARE(given.size(), 1); // past its date: the agenda lists it, no reminder
+        QCOMPARE(watch.dueToday(), 1); // the tray counts today's alone
+        QCOMPARE(given.size(), 1);     // past its date: the agenda lists it, no reminder
         now = at(15, 10, 15);
         watch.fallbackTick(); // the wake's moment passed while its timer slept
         QCOMPARE(given.size(), 2);
         QCOMPARE(given.last().kind, Kind::Soon);
         QCOMPARE(watch.reads(), 2);
+        // The append was read alone; a card saved in place makes the whole read again.
+        QCOMPARE(watch.recordsRead(), 2);
+        archive::rewriteAt(
+            archive, AppointmentRecord::Size, 2, record(u"14/03/2024"_s, u"10"_s, u"30"_s, u"0"_s, true).data());
+        watch.fallbackTick();
+        QCOMPARE(watch.reads(), 3);
+        QCOMPARE(watch.recordsRead(), 4);
+        QCOMPARE(watch.dueToday(), 1);
+        // An import (its item map written with it) is read whole, appends and all.
+        testsupport::writeFile(programFolder::itemMapOf(archive), "QUIRVALE-ELEMENTI 1\n");
+        archive::append(archive, AppointmentRecord::Size, record(u"15/03/2024"_s, u"17"_s, u"00"_s, u"0"_s).data());
+        watch.fallbackTick();
+        QCOMPARE(watch.recordsRead(), 7);
+        QCOMPARE(watch.dueToday(), 2);
+    }
+
+    // A reminder counts as given once seen: gone unseen it comes again a
+    // while later, seen it is recorded and never comes again, not even after
+    // a restart; while on the screen it is not given twice.
+    void seenUnseenAndShown()
+    {
+        testsupport::ProgramFolderFixture folder;
+        const QString archive = folder.file(u"Archivio_Appuntamenti.qzv"_s);
+        const QString ledger = folder.file(programFolder::deskReminderLedger());
+        archive::append(archive, AppointmentRecord::Size, record(u"15/03/2024"_s, u"16"_s, u"30"_s, u"1"_s).data());
+        QDateTime now = at(15, 0, 0);
+        QList<Reminder> given;
+        auto watch = std::make_unique<Watch>(archive, ledger, [&now] { return now; });
+        connect(watch.get(), &Watch::remind, this, [&](const QList<Reminder>& r) { given += r; });
+        watch->start();
+        QVERIFY(given.isEmpty()); // midnight: nobody there
+        QCOMPARE(watch->nextWake(), at(15, 8, 30));
+        now = at(15, 8, 30);
+        watch->wake();
+        QCOMPARE(given.size(), 1);
+        now = at(15, 9, 0);
+        watch->wake();
+        QCOMPARE(given.size(), 1); // still on the screen
+        watch->unseen(given.first().keys);
+        QVERIFY(!QFile::exists(ledger));
+        QCOMPARE(watch->nextWake(), at(15, 9, 30));
+        now = at(15, 9, 10);
+        watch->wake();
+        QCOMPARE(given.size(), 1);
+        now = at(15, 9, 30);
+        watch->wake();
+        QCOMPARE(given.size(), 2);
+        watch->seen(given.last().keys);
+        QVERIFY(QFile::exists(ledger));
+        now = at(15, 12, 0);
+        watch->wake();
+        QCOMPARE(given.size(), 2);
+        watch.reset();
+        Watch again(archive, ledger, [&now] { return now; });
+        connect(&again, &Watch::remind, this, [&](const QList<Reminder>& r) { given += r; });
+        again.start();
+        QCOMPARE(given.size(), 2);
     }
 };
 

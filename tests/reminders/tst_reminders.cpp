@@ -1,8 +1,10 @@
 // The desktop reminders in the running program, on a private session bus
 // where this test owns org.freedesktop.Notifications and records every call:
-// the notice and the minutes-before reminder at their moments, once across
-// restarts, nothing for a commitment fulfilled or moved, the click that opens
-// the record, another process's save, the tray's menu and the settings.
+// the notice and the minutes-before reminder at their moments, recorded once
+// seen and so never repeated by a restart, nothing for a commitment fulfilled
+// or moved, the click that opens the record, another process's save, the
+// tray's menu, the start at login in the tray, the window closed into the
+// tray, and the settings of the desk and of the folder.
 #include "appointments/agendascreen.h"
 #include "appointments/appointmentcard.h"
 #include "reminders/desktopreminders.h"
@@ -21,6 +23,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -30,6 +34,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 
 using namespace Qt::Literals::StringLiterals;
 using testsupport::appointment;
@@ -52,6 +57,7 @@ public:
         QStringList actions;
         QVariantMap hints;
         uint id;
+        int expires;
     };
     QList<Call> calls;
 
@@ -70,13 +76,26 @@ public:
         QDBusMessage signal = QDBusMessage::createSignal(Path, Service, u"ActionInvoked"_s);
         signal << id << u"default"_s;
         m_bus.send(signal);
+        close(id, 2);
+    }
+    // Closed as the specification numbers the reasons: 1 expired, 2 dismissed by the user.
+    void close(uint id, uint reason)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(Path, Service, u"NotificationClosed"_s);
+        signal << id << reason;
+        m_bus.send(signal);
+    }
+    void closeAll(uint reason)
+    {
+        for (const Call& call : std::as_const(calls))
+            close(call.id, reason);
     }
 
 public slots:
     uint Notify(const QString& app, uint, const QString& icon, const QString& summary, const QString& body,
-        const QStringList& actions, const QVariantMap& hints, int)
+        const QStringList& actions, const QVariantMap& hints, int expires)
     {
-        calls.append({ app, icon, summary, body, actions, hints, uint(100 + calls.size()) });
+        calls.append({ app, icon, summary, body, actions, hints, uint(100 + calls.size()), expires });
         return calls.last().id;
     }
     QStringList GetCapabilities() { return { u"actions"_s, u"body"_s }; }
@@ -178,19 +197,61 @@ private slots:
         QCOMPARE(server->calls.size(), 2);
     }
 
-    // A second run, or a second workstation on the same program folder.
-    void restartDoesNotRepeat()
+    // A second run of the same person at the same desk: what was seen is not
+    // given again; what was left unseen is.
+    void restartRepeatsOnlyWhatWasNotSeen()
     {
         addToday(u"10"_s, u"30"_s, u"Udienza"_s);
+        program->addAppointment(appointment(u"12/03/2024"_s, u"10"_s, u"30"_s, u"3"_s, u"Firma"_s, u"Neri"_s));
         reminders()->start();
         at(10, 16);
         reminders()->watch().wake();
         settle();
-        QCOMPARE(server->calls.size(), 2);
-        reminders::DesktopReminders again;
-        again.start();
+        QCOMPARE(summaries(),
+            (QStringList { u"Impegno in scadenza: Udienza"_s, u"Impegno in scadenza: Firma"_s,
+                u"Impegno alle 10:30: Udienza"_s }));
+        server->close(server->calls[0].id, 2);
+        server->close(server->calls[2].id, 2);
+        settle();
+        QTRY_VERIFY(QFile::exists(program->folder.file(programFolder::deskReminderLedger())));
+        program->screens.reset();
+        program->screens = std::make_unique<shell::Screens>();
+        reminders()->start();
         at(10, 20);
-        again.watch().wake();
+        reminders()->watch().wake();
+        settle();
+        QCOMPARE(summaries().mid(3), QStringList { u"Impegno in scadenza: Firma"_s });
+    }
+
+    // Left running overnight: nothing at midnight, the day's reminders at the
+    // working hour, kept on the screen until closed; expired unseen they
+    // come again half an hour later; dismissed they are recorded.
+    void overnightNothingIsLost()
+    {
+        program->addAppointment(appointment(u"11/03/2024"_s, u"16"_s, u"00"_s, u"1"_s, u"Rinnovo"_s, u"Bianchi"_s));
+        at(0, 0);
+        reminders()->start();
+        settle();
+        QVERIFY(server->calls.isEmpty());
+        QCOMPARE(reminders()->watch().nextWake(), QDateTime(QDate(2024, 3, 10), QTime(8, 30)));
+        at(8, 30);
+        reminders()->watch().wake();
+        settle();
+        QCOMPARE(summaries(), QStringList { u"Impegno in scadenza: Rinnovo"_s });
+        QCOMPARE(server->calls.first().expires, 0);
+        server->close(server->calls.first().id, 1);
+        settle();
+        QTRY_COMPARE(reminders()->watch().nextWake(), QDateTime(QDate(2024, 3, 10), QTime(9, 0)));
+        const QString ledger = program->folder.file(programFolder::deskReminderLedger());
+        QVERIFY(!QFile::exists(ledger));
+        at(9, 0);
+        reminders()->watch().wake();
+        settle();
+        QCOMPARE(server->calls.size(), 2);
+        server->close(server->calls.last().id, 2);
+        QTRY_VERIFY(QFile::exists(ledger));
+        at(12, 0);
+        reminders()->watch().wake();
         settle();
         QCOMPARE(server->calls.size(), 2);
     }
@@ -277,9 +338,22 @@ private slots:
         QCOMPARE(reminders()->watch().reads(), 2);
     }
 
-    void noServiceNoError()
+    // Without a notification service nothing is recorded: the tray's own
+    // balloon shows the reminders, or without a tray the agenda does, and
+    // the settings screen says why.
+    void noServiceNothingRecorded_data()
     {
+        QTest::addColumn<bool>("tray");
+        QTest::newRow("in the tray's balloon") << true;
+        QTest::newRow("in the agenda") << false;
+    }
+    void noServiceNothingRecorded()
+    {
+        QFETCH(bool, tray);
         server->release();
+        QStringList balloons;
+        ui::notifications::setTrayHandler(
+            { [tray] { return tray; }, [&balloons](const QString& title, const QString&) { balloons << title; } });
         addToday(u"10"_s, u"30"_s, u"Udienza"_s);
         reminders()->start();
         at(10, 15);
@@ -287,17 +361,42 @@ private slots:
         settle();
         QVERIFY(server->calls.isEmpty());
         QVERIFY(program->messages.messages().isEmpty());
-        program->agenda()->open();
-        QCOMPARE(testsupport::listedLines(program->agenda()).size(), 1);
+        QTRY_COMPARE(balloons.size() + int(program->agenda()->isVisible()), tray ? 2 : 1);
+        if (tray)
+            QCOMPARE(balloons, (QStringList { u"Impegno in scadenza: Udienza"_s, u"Impegno alle 10:30: Udienza"_s }));
+        QCOMPARE(testsupport::listedLines(program->agenda()).size(), tray ? 0 : 1);
+        QVERIFY(QDir(program->folder.path()).entryList({ u"Promemoria_Inviati*"_s }).isEmpty());
+        // Not given twice in the same run.
+        at(10, 20);
+        reminders()->watch().wake();
+        settle();
+        QCOMPARE(balloons.size(), tray ? 2 : 0);
+        ui::notifications::setTrayHandler({});
+
+        program->menu()->show();
+        testsupport::whenModal([&](QWidget* screen) {
+            QCOMPARE(control<QLabel>(screen, u"lblNotifiche"_s)->text(),
+                u"Le notifiche del desktop non sono disponibili: nessun servizio di notifica è attivo in questa "
+                u"sessione. I promemoria compaiono nell'area di notifica, o nell'agenda."_s);
+            control<QPushButton>(screen, u"cmdAnnulla"_s)->click();
+        });
+        control<QToolButton>(program->menu(), u"imgImpostazioni"_s)->click();
     }
 
+    // The most urgent first, each with its date.
     void manyAtOnceComeAsOne()
     {
-        for (int i = 0; i < 5; ++i)
-            addToday(u"18"_s, QString::number(10 + i), u"Chiamata %1"_s.arg(i));
+        for (int i = 0; i < 7; ++i)
+            addToday(u"18"_s, QString::number(19 - i), u"Chiamata %1"_s.arg(i));
+        program->addAppointment(appointment(u"09/03/2024"_s, u"11"_s, u"00"_s, u"3"_s, u"Scaduto"_s, u"Neri"_s));
+        program->addAppointment(appointment(u"12/03/2024"_s, u"00"_s, u"00"_s, u"3"_s, u"Bilancio"_s, u"Neri"_s));
         reminders()->start();
         settle();
-        QCOMPARE(summaries(), QStringList { u"5 impegni da ricordare"_s });
+        QCOMPARE(summaries(), QStringList { u"8 impegni da ricordare"_s });
+        QCOMPARE(server->calls.first().body,
+            u"10/03/2024 ore 18:13 - Chiamata 6\n10/03/2024 ore 18:14 - Chiamata 5\n"
+            u"10/03/2024 ore 18:15 - Chiamata 4\n10/03/2024 ore 18:16 - Chiamata 3\n"
+            u"10/03/2024 ore 18:17 - Chiamata 2\n10/03/2024 ore 18:18 - Chiamata 1\ne altri 2"_s);
         server->click(server->calls.first().id);
         QTRY_VERIFY(program->agenda()->isVisible());
     }
@@ -313,7 +412,8 @@ private slots:
             if (!a->isSeparator())
                 texts << a->text();
         QCOMPARE(texts, (QStringList { u"Apri agenda"_s, u"Sospendi promemoria per un'ora"_s, u"Esci"_s }));
-        QCOMPARE(reminders()->toolTip(), u"Quirvale 5.0 - 2 impegni in scadenza oggi"_s);
+        // The one past its date is in the agenda, not among today's.
+        QCOMPARE(reminders()->toolTip(), u"Quirvale 5.0 - 1 impegno in scadenza oggi"_s);
 
         action(u"cmdSospendi"_s)->trigger();
         QVERIFY(reminders()->toolTip().endsWith(u"Promemoria sospesi fino alle 10:05"_s));
@@ -402,16 +502,24 @@ private slots:
         QCOMPARE(server->calls.size(), turnedOff ? 0 : 1);
     }
 
+    // The desk's preferences go to the user's configuration, the folder's
+    // to the program folder; the screen says which is which.
     void settingsScreen()
     {
-        QTemporaryDir config;
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-        const QString entry = config.filePath(u"autostart/quirvale.desktop"_s);
+        const QString config = program->folder.config();
+        const QString entry = config + u"/autostart/quirvale.desktop"_s;
+        const QString desk = config + u"/quirvale/Promemoria.ini"_s;
         reminders()->start();
         program->menu()->show();
-        const auto change = [&](bool reminders, int minutes, bool atLogin) {
+        const auto change = [&](bool reminders, int minutes, const QTime& start, bool atLogin, bool purpose) {
             testsupport::whenModal([&](QWidget* screen) {
                 QCOMPARE(screen->objectName(), u"frmImpostazioni"_s);
+                QCOMPARE(control<QGroupBox>(screen, u"grpPostazione"_s)->title(), u"Su questa postazione"_s);
+                QCOMPARE(
+                    control<QGroupBox>(screen, u"grpCartella"_s)->title(), u"Per tutte le postazioni della cartella"_s);
+                QVERIFY(control<QLabel>(screen, u"lblNotifiche"_s)
+                            ->text()
+                            .startsWith(u"Le notifiche del desktop sono disponibili"_s));
                 auto* on = control<QCheckBox>(screen, u"chkPromemoria"_s);
                 QCOMPARE(on->text(), u"Promemoria sul desktop"_s);
                 if (on->isChecked() != reminders)
@@ -419,46 +527,133 @@ private slots:
                 auto* spin = control<QSpinBox>(screen, u"txtMinuti"_s);
                 QCOMPARE(spin->isEnabled(), reminders);
                 spin->setValue(minutes);
+                control<QTimeEdit>(screen, u"txtInizioGiornata"_s)->setTime(start);
                 auto* login = control<QCheckBox>(screen, u"chkAvvioAutomatico"_s);
                 if (login->isChecked() != atLogin)
                     QTest::mouseClick(login, Qt::LeftButton, {}, QPoint(4, login->height() / 2));
+                auto* shown = control<QCheckBox>(screen, u"chkMostraOggetto"_s);
+                if (shown->isChecked() != purpose)
+                    QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(4, shown->height() / 2));
                 control<QPushButton>(screen, u"cmdOK"_s)->click();
             });
             control<QToolButton>(program->menu(), u"imgImpostazioni"_s)->click();
         };
         QVERIFY(reminders()->settings().enabled);
         QCOMPARE(reminders()->settings().minutesBefore, 15);
-        change(true, 30, true);
-        QCOMPARE(reminders()->watch().minutesBefore(), 30);
+        change(true, 0, QTime(7, 45), true, false);
+        QCOMPARE(reminders()->watch().timing().minutesBefore, 0);
+        QCOMPARE(reminders()->watch().timing().dayStart, 7 * 60 + 45);
         QVERIFY(QFile::exists(entry));
-        change(false, 30, false);
+        QVERIFY(testsupport::readFile(desk).contains("InizioGiornata=07:45"));
+        QVERIFY(testsupport::readFile(program->folder.file(u"Impostazioni.ini"_s)).contains("MostraOggetto=No"));
+        // Without its purpose the notification tells only when.
+        addToday(u"10"_s, u"30"_s, u"Udienza"_s);
+        reminders()->watch().checkArchive();
+        settle();
+        QCOMPARE(summaries().value(0), u"Impegno in scadenza"_s);
+        change(false, 30, QTime(8, 30), false, true);
         QVERIFY(!reminders()->watch().isRunning());
         QVERIFY(!QFile::exists(entry));
-        QVERIFY(testsupport::readFile(program->folder.file(u"Impostazioni.ini"_s)).contains("Attivi=No"));
+        QVERIFY(testsupport::readFile(desk).contains("Attivi=No"));
+        // Switched off here, not on the other desks of the folder.
+        QVERIFY(!testsupport::readFile(program->folder.file(u"Impostazioni.ini"_s)).contains("Attivi"));
         QVERIFY(program->messages.messages().isEmpty());
-        qunsetenv("XDG_CONFIG_HOME");
     }
 
+    void settingsThatCannotBeSaved_data()
+    {
+        QTest::addColumn<bool>("deskLocked");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the desk's configuration") << true
+                                                  << u"Impossibile salvare le impostazioni di questa postazione nella "
+                                                     u"configurazione dell'utente."_s;
+        QTest::newRow("the program folder") << false
+                                            << u"Impossibile salvare le impostazioni comuni nella cartella del "
+                                               u"programma: quelle di questa postazione sono state salvate."_s;
+    }
     void settingsThatCannotBeSaved()
     {
+        QFETCH(bool, deskLocked);
+        QFETCH(QString, message);
         reminders()->start();
         program->menu()->show();
-        testsupport::ReadOnlyFolder locked(program->folder.path());
+        const QString desk = program->folder.config() + u"/quirvale"_s;
+        QVERIFY(QDir().mkpath(desk));
+        testsupport::ReadOnlyFolder locked(deskLocked ? desk : program->folder.path());
         QVERIFY(locked.ok());
         bool stillOpen = false;
         testsupport::whenModal([&](QWidget* screen) {
-            QTest::mouseClick(control<QCheckBox>(screen, u"chkPromemoria"_s), Qt::LeftButton, {}, QPoint(4, 8));
+            QTest::mouseClick(control<QCheckBox>(screen, u"chkMostraOggetto"_s), Qt::LeftButton, {}, QPoint(4, 8));
+            control<QSpinBox>(screen, u"txtMinuti"_s)->setValue(5);
             control<QPushButton>(screen, u"cmdOK"_s)->click();
             stillOpen = screen->isVisible();
             control<QPushButton>(screen, u"cmdAnnulla"_s)->click();
         });
         control<QToolButton>(program->menu(), u"imgImpostazioni"_s)->click();
         QVERIFY(stillOpen);
-        QCOMPARE(program->messages.texts(),
-            QStringList { u"Impossibile salvare le impostazioni nella cartella del programma."_s });
+        QCOMPARE(program->messages.texts(), QStringList { message });
         QVERIFY(!QFile::exists(program->folder.file(u"Impostazioni.ini"_s)));
-        QVERIFY(reminders()->watch().isRunning());
-        QVERIFY(reminders()->settings().enabled);
+        QVERIFY(reminders()->folderSettings().showPurpose);
+        QCOMPARE(reminders()->watch().timing().minutesBefore, deskLocked ? 15 : 5);
+    }
+
+    // Started at login: the tray and the reminders, no window; a click on
+    // a reminder asks the password first, then opens the commitment.
+    void startedAtLoginInTheTray()
+    {
+        testsupport::writeFile(password::storePath(), "[Accesso]\nValore=434CFACC53A491EB\n");
+        ui::notifications::setTrayHandler({ [] { return true; }, {} });
+        const qint64 p = addToday(u"10"_s, u"30"_s, u"Udienza"_s);
+        QVERIFY(program->screens->startInTray());
+        settle();
+        QCOMPARE(summaries(), QStringList { u"Impegno in scadenza: Udienza"_s });
+        QVERIFY(!program->gate()->isVisible());
+        QVERIFY(!program->menu()->isVisible());
+        server->click(server->calls.first().id);
+        QTRY_VERIFY(program->gate()->isVisible());
+        QVERIFY(!program->agenda()->isVisible());
+        // Closed, the gate goes back to the tray; the program goes on.
+        program->gate()->close();
+        QVERIFY(!program->gate()->isVisible());
+        QCOMPARE(program->runs.ends, 0);
+        // Another start of the program brings the gate forward.
+        program->screens->bringForward();
+        QVERIFY(program->gate()->isVisible());
+        action(u"cmdApriAgenda"_s)->trigger();
+        auto* field = control<QLineEdit>(program->gate(), u"txtPassword"_s);
+        testsupport::typeText(field, u"quirvale"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(program->agenda()->isVisible());
+        QVERIFY(!program->menu()->isVisible());
+        Q_UNUSED(p);
+        ui::notifications::setTrayHandler({});
+    }
+
+    // With a tray, closing the main menu leaves the program there (told the
+    // first time); "Esci" in the tray's menu ends it. Without one it ends.
+    void closingTheMenuKeepsTheTray()
+    {
+        ui::notifications::setTrayHandler({ [] { return true; }, {} });
+        reminders()->start();
+        program->menu()->show();
+        program->menu()->close();
+        QVERIFY(!program->menu()->isVisible());
+        QCOMPARE(program->runs.ends, 0);
+        QCOMPARE(program->messages.texts(),
+            QStringList { u"Quirvale 5.0 resta aperto nell'area di notifica, per dare i promemoria degli impegni.\n"
+                          u"Per chiuderlo del tutto scegliere \"Esci\" dal menu della sua icona."_s });
+        program->screens->bringForward();
+        QVERIFY(program->menu()->isVisible());
+        program->menu()->close();
+        QCOMPARE(program->messages.texts().size(), 1); // said once, for good
+        QVERIFY(reminders::Settings::load(reminders::Settings::deskPath(), {}).trayExplained);
+        action(u"cmdEsci"_s)->trigger();
+        QCOMPARE(program->runs.ends, 1);
+        ui::notifications::setTrayHandler({ [] { return false; }, {} });
+        program->menu()->show();
+        program->menu()->close();
+        QCOMPARE(program->runs.ends, 2);
+        ui::notifications::setTrayHandler({});
     }
 };
 

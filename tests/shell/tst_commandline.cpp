@@ -1,6 +1,7 @@
 // The command line: which arguments start the screens, which run a command,
 // and the exit codes of wrong arguments.
 #include "shell/commandline.h"
+#include "shell/runninginstance.h"
 #include "storage/archivefile.h"
 #include "storage/programfolder.h"
 #include "storage/records.h"
@@ -10,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 using shell::commandline::run;
@@ -118,25 +121,97 @@ private slots:
         QCOMPARE(QDir(folder).entryList({ u"Prima_del_ripristino_*"_s }, QDir::Dirs).size(), 1);
     }
 
-    // The reminders due now, listed by the program itself, and none given.
+    // The reminders due now at this desk, listed by the program itself, and
+    // none given; an archive that cannot be read is an error, reminders
+    // switched off are said, and the exit code tells a script whether there
+    // is something to remind of.
+    void reminderList_data()
+    {
+        QTest::addColumn<QString>("archive"); // what stands at the archive's name
+        QTest::addColumn<QByteArray>("desk"); // the desk's settings
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        const QByteArray always = "[Promemoria]\nInizioGiornata=00:00\n";
+        const QString today = QDate::currentDate().toString(u"dd/MM/yyyy"_s);
+        QTest::newRow("something to remind")
+            << u"commitment"_s << always << 0
+            << u"Impegno in scadenza: Scadenza F24 - Data: %1, senza ora; Contatto: Studio Verdi\n"_s.arg(today)
+            << QString();
+        QTest::newRow("nothing") << u"fulfilled"_s << always << 4 << QString()
+                                 << u"Nessun promemoria da dare adesso.\n"_s;
+        QTest::newRow("no archive yet") << u"missing"_s << always << 4 << QString()
+                                        << u"Nessun promemoria da dare adesso.\n"_s;
+        QTest::newRow("switched off on this desk")
+            << u"commitment"_s << QByteArray("[Promemoria]\nAttivi=No\n") << 4 << QString()
+            << u"I promemoria sul desktop sono disattivati su questa postazione (Impostazioni del menu principale).\n"_s;
+        QTest::newRow("a folder") << u"folder"_s << always << 1 << QString()
+                                  << u"Errore: Archivio_Appuntamenti.qzv è una cartella, non un archivio.\n"_s;
+        QTest::newRow("a FIFO") << u"fifo"_s << always << 1 << QString()
+                                << u"Errore: Archivio_Appuntamenti.qzv non è un file ordinario.\n"_s;
+    }
     void reminderList()
     {
+        QFETCH(QString, archive);
+        QFETCH(QByteArray, desk);
+        QFETCH(int, code);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
         testsupport::ProgramFolderFixture folder;
+        QVERIFY(QDir().mkpath(folder.config() + u"/quirvale"_s));
+        testsupport::writeFile(folder.config() + u"/quirvale/Promemoria.ini"_s, desk);
+        const QString path = folder.file(u"Archivio_Appuntamenti.qzv"_s);
         using F = AppointmentField;
         AppointmentRecord r;
         r.setText(F::date, QDate::currentDate().toString(u"dd/MM/yyyy"_s));
         r.setText(F::noticeDays, u"0"_s);
         r.setText(F::purpose, u"Scadenza F24"_s);
         r.setText(F::contact, u"Studio Verdi"_s);
-        r.setFlag(F::fulfilled, false);
-        archive::append(folder.file(u"Archivio_Appuntamenti.qzv"_s), AppointmentRecord::Size, r.data());
+        r.setFlag(F::fulfilled, archive == u"fulfilled"_s);
+        if (archive == u"folder"_s)
+            QVERIFY(QDir().mkdir(path));
+        else if (archive == u"fifo"_s)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (archive != u"missing"_s)
+            archive::append(path, AppointmentRecord::Size, r.data());
         QProcess program;
         program.start(QStringLiteral(PROGRAM_PATH), { u"--promemoria"_s, u"--program-folder"_s, folder.path() });
         QVERIFY(program.waitForFinished(30000));
-        QCOMPARE(program.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()),
-            u"Impegno in scadenza: Scadenza F24 - Data: "_s + r.text(F::date) + u"; Contatto: Studio Verdi\n"_s);
-        QVERIFY(!QFile::exists(folder.file(u"Promemoria_Inviati.txt"_s)));
+        QCOMPARE(QString::fromUtf8(program.readAllStandardError()), err);
+        QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), out);
+        QCOMPARE(program.exitCode(), code);
+        QVERIFY(QDir(folder.path()).entryList({ u"Promemoria_Inviati*"_s }).isEmpty());
+    }
+
+    // A second start on the same folder hands over to the program that
+    // runs (which brings its window forward) and ends, without a second copy.
+    void secondStartHandsOver_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("request");
+        QTest::newRow("from the menu") << QStringList() << int(shell::RunningInstance::Request::Show);
+        QTest::newRow("at login") << QStringList { u"--tray"_s } << int(shell::RunningInstance::Request::Tray);
+    }
+    void secondStartHandsOver()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, request);
+        testsupport::ProgramFolderFixture folder;
+        shell::RunningInstance running(folder.path());
+        QVERIFY(running.listen());
+        QList<int> requests;
+        connect(&running, &shell::RunningInstance::requested, this,
+            [&requests](shell::RunningInstance::Request r) { requests << int(r); });
+        // Another folder is another program.
+        testsupport::ProgramFolderFixture other;
+        QVERIFY(shell::RunningInstance(other.path()).name() != running.name());
+        QVERIFY(!shell::RunningInstance(other.path()).handOver(shell::RunningInstance::Request::Show));
+        QProcess second;
+        second.start(QStringLiteral(PROGRAM_PATH), arguments + QStringList { u"--program-folder"_s, folder.path() });
+        QTRY_COMPARE_WITH_TIMEOUT(requests, QList<int> { request }, 20000);
+        // The answer goes out from this event loop: it keeps turning.
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(second.exitCode(), 0);
     }
 
     // The exchanges with calendar and address-book files: Italian messages on

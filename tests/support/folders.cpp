@@ -16,13 +16,21 @@
 namespace testsupport {
 
 ProgramFolderFixture::ProgramFolderFixture()
+    : m_previousConfig(qgetenv("XDG_CONFIG_HOME"))
 {
     programFolder::setOverride(m_dir.path());
+    // The user's own configuration (the desk's preferences, the autostart
+    // entry) of this test alone.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
 }
 
 ProgramFolderFixture::~ProgramFolderFixture()
 {
     programFolder::setOverride(QString());
+    if (m_previousConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", m_previousConfig);
 }
 
 namespace {

@@ -16,9 +16,13 @@ public:
     ~ProgramFolderFixture();
     QString path() const { return m_dir.path(); }
     QString file(const QString& name) const { return m_dir.filePath(name); }
+    // $XDG_CONFIG_HOME while the fixture lives.
+    QString config() const { return m_config.path(); }
 
 private:
+    QByteArray m_previousConfig;
     QTemporaryDir m_dir;
+    QTemporaryDir m_config;
 };
 
 // Makes a folder and the files in it unwritable until destroyed. As an
