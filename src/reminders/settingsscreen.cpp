@@ -44,8 +44,7 @@ SettingsScreen::SettingsScreen(reminders::DesktopReminders* reminders, QWidget* 
     };
     enable(settings.enabled);
     connect(m_ui->chkPromemoria, &QCheckBox::toggled, this, enable);
-    const QString user = qEnvironmentVariable("USER");
-    if (!user.isEmpty())
+    if (const QString user = programFolder::deskUser(); !user.isEmpty())
         m_ui->lblPostazione->setText(
             u"Valgono soltanto per l'utente %1 su questo computer: ognuno sceglie i propri."_s.arg(user));
     const ui::notifications::Availability notifications = ui::notifications::availability();
@@ -80,8 +79,9 @@ void SettingsScreen::cmdOKClick()
     case reminders::DesktopReminders::Saved::Both:
         break;
     }
+    // An entry written by an older copy is written again, to start in the tray.
     const bool autostart = m_ui->chkAvvioAutomatico->isChecked();
-    if (autostart != reminders::autostart::isOn()
+    if ((autostart || reminders::autostart::isOn())
         && !reminders::autostart::set(
             autostart, QCoreApplication::applicationFilePath(), programFolder::file(u"quirvale.svg"_s))) {
         ui::messages::error(AutostartFailedMessage);

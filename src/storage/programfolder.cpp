@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
+#include <pwd.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,6 +36,18 @@ void setOverride(const QString& folder)
     overrideFolder = folder;
 }
 
+QString deskUser()
+{
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("LOGNAME");
+    if (user.isEmpty()) {
+        const passwd* entry = ::getpwuid(::getuid());
+        user = entry && entry->pw_name ? QString::fromLocal8Bit(entry->pw_name) : QString::number(::getuid());
+    }
+    return user;
+}
+
 QString deskReminderLedger()
 {
     // Letters, digits, dots and dashes of the user and the host; anything
@@ -45,12 +58,7 @@ QString deskReminderLedger()
                 c = u'_';
         return text.isEmpty() ? u"_"_s : text.left(64);
     };
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("LOGNAME");
-    if (user.isEmpty())
-        user = QString::number(::getuid());
-    return u"Promemoria_Inviati_"_s + plain(user) + u'@' + plain(QSysInfo::machineHostName()) + u".txt"_s;
+    return u"Promemoria_Inviati_"_s + plain(deskUser()) + u'@' + plain(QSysInfo::machineHostName()) + u".txt"_s;
 }
 
 QString itemMapOf(const QString& archive)

@@ -34,6 +34,8 @@ inline const QString ReminderLedger = QStringLiteral("Promemoria_Inviati.txt");
 // "Promemoria_Inviati_rossi@ufficio2.txt": the reminders given to the user
 // of this process at this workstation.
 QString deskReminderLedger();
+// The name of the user this process runs for.
+QString deskUser();
 
 // The record-to-item map beside an archive: "Contatti.qzv" -> "Contatti.elementi".
 QString itemMapOf(const QString& archive);

@@ -60,7 +60,6 @@ public:
         hints.insert(u"desktop-entry"_s, u"quirvale"_s);
         hints.insert(u"category"_s, u"x-quirvale.reminder"_s);
         hints.insert(u"urgency"_s, QVariant::fromValue(uchar(1)));
-        hints.insert(u"resident"_s, true);
         // The body may carry markup on some services: the texts are escaped.
         // An expiry of 0 keeps it until the user closes it.
         call << u"Quirvale 5.0"_s << uint(0)
