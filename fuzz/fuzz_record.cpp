@@ -77,8 +77,9 @@ void reminderRules(const uint8_t* data, size_t size)
     const auto day = reminders::ofTheDay({ *c }, c->date());
     fuzz::expect(day.size() == 1, "a commitment left out of its own day's list");
     const QDateTime noon(c->date(), QTime(12, 0));
-    fuzz::expect(!reminders::dueAt(day, noon, 15, {}).isEmpty(), "a commitment not reminded on its own day");
-    fuzz::expect(reminders::nextMoment(day, noon, 15) > noon, "the next moment is not after now");
+    fuzz::expect(
+        !reminders::dueAt(day, noon, reminders::Timing {}, {}).isEmpty(), "a commitment not reminded on its own day");
+    fuzz::expect(reminders::nextMoment(day, noon, reminders::Timing {}) > noon, "the next moment is not after now");
     fuzz::expect(!reminders::texts(view, reminders::Kind::Soon).title.isEmpty(), "a reminder without a title");
 }
 
