@@ -17,13 +17,12 @@ namespace reminders {
 DesktopReminders::DesktopReminders(QObject* parent)
     : QObject(parent)
     , m_settings(Settings::load(Settings::deskPath(), programFolder::file(FolderSettings::FileName)))
-    , m_folder(FolderSettings::load(programFolder::file(FolderSettings::FileName)))
     , m_watch(new Watch(programFolder::file(programFolder::Appointments),
           programFolder::file(programFolder::deskReminderLedger()), &ui::clock::now, this))
     , m_menu(std::make_unique<QMenu>())
 {
     m_watch->setTiming(m_settings.timing());
-    m_watch->setShowPurpose(m_folder.showPurpose);
+    m_watch->setFolderSettings(programFolder::file(FolderSettings::FileName));
     connect(m_watch, &Watch::remind, this, &DesktopReminders::remind);
     connect(m_watch, &Watch::dueTodayChanged, this, &DesktopReminders::updateToolTip);
     connect(m_watch, &Watch::resumed, this, [this] {
@@ -68,13 +67,15 @@ DesktopReminders::Saved DesktopReminders::apply(const Settings& desk, const Fold
     m_watch->setTiming(desk.timing());
     if (m_started)
         run(desk.enabled);
-    if (folder.showPurpose != m_folder.showPurpose) {
-        if (!folder.save(programFolder::file(FolderSettings::FileName)))
-            return Saved::DeskOnly;
-        m_folder = folder;
-        m_watch->setShowPurpose(folder.showPurpose);
-    }
+    if (folder.showPurpose != folderSettings().showPurpose
+        && !folder.save(programFolder::file(FolderSettings::FileName)))
+        return Saved::DeskOnly;
     return Saved::Both;
+}
+
+FolderSettings DesktopReminders::folderSettings() const
+{
+    return FolderSettings::load(programFolder::file(FolderSettings::FileName));
 }
 
 void DesktopReminders::rememberTrayExplained()
@@ -97,9 +98,9 @@ void DesktopReminders::run(bool on)
         QGuiApplication::setQuitOnLastWindowClosed(true);
         return;
     }
-    m_watch->start();
     // Made even when no tray is there yet (started at login before the
-    // panel): the icon enters the tray as soon as one appears.
+    // panel): the icon enters the tray as soon as one appears. Made before
+    // the watch starts, so that what is due at once can go to its balloon.
     if (!m_tray) {
         m_tray = new QSystemTrayIcon(QIcon(u":/ui/quirvale.svg"_s));
         m_tray->setContextMenu(m_menu.get());
@@ -112,6 +113,7 @@ void DesktopReminders::run(bool on)
         // The windows closed, the program stays with its icon; "Esci" ends it.
         QGuiApplication::setQuitOnLastWindowClosed(false);
     }
+    m_watch->start();
     updateToolTip();
 }
 
@@ -150,7 +152,10 @@ void DesktopReminders::remind(const QList<Reminder>& due)
 {
     if (due.isEmpty())
         return;
-    if (due.size() > MaxSeparate) {
+    // Without a service the tray's one balloon, or the agenda, shows them
+    // all at once: one balloon would replace another.
+    const bool service = ui::notifications::availability().available;
+    if (due.size() > MaxSeparate || (!service && due.size() > 1)) {
         // The most urgent first, each with its date.
         QStringList lines, keys;
         for (qsizetype i = 0; i < due.size(); ++i) {
@@ -160,19 +165,20 @@ void DesktopReminders::remind(const QList<Reminder>& due)
         }
         if (due.size() > MaxLines)
             lines.append(due.size() - MaxLines == 1 ? u"e un altro"_s : u"e altri %1"_s.arg(due.size() - MaxLines));
-        notify(u"%1 impegni da ricordare"_s.arg(due.size()), lines.join(u'\n'), 0, keys);
+        notify(u"%1 impegni da ricordare"_s.arg(due.size()), lines.join(u'\n'), 0, keys, service);
     } else {
         for (const Reminder& r : due)
-            notify(r.texts.title, r.texts.body, r.position, r.keys);
+            notify(r.texts.title, r.texts.body, r.position, r.keys, service);
     }
     if (m_settings.sound)
         ui::sound::play(programFolder::file(u"Avviso.mp3"_s));
 }
 
-void DesktopReminders::notify(const QString& title, const QString& body, qint64 position, const QStringList& keys)
+void DesktopReminders::notify(
+    const QString& title, const QString& body, qint64 position, const QStringList& keys, bool service)
 {
-    ui::notifications::show({ title, body, [this, position] { open(position); },
-        [this, title, body, position, keys](ui::notifications::Outcome outcome) {
+    const auto outcome = [this, title, body, position, keys](ui::notifications::Outcome outcome) {
+        {
             using ui::notifications::Outcome;
             switch (outcome) {
             case Outcome::Seen:
@@ -192,7 +198,13 @@ void DesktopReminders::notify(const QString& title, const QString& body, qint64 
                 }
                 return;
             }
-        } });
+        }
+    };
+    if (!service) {
+        outcome(ui::notifications::Outcome::NotShown);
+        return;
+    }
+    ui::notifications::show({ title, body, [this, position] { open(position); }, outcome });
 }
 
 void DesktopReminders::open(qint64 position)

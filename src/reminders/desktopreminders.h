@@ -39,7 +39,8 @@ public:
     bool inTray() const;
 
     const Settings& settings() const { return m_settings; }
-    const FolderSettings& folderSettings() const { return m_folder; }
+    // As the program folder holds them now (another desk may have changed them).
+    FolderSettings folderSettings() const;
     // Keeps the desk's settings in the user's configuration and the
     // folder's in the program folder, and applies them at once; false, and
     // nothing changed, when they could not be written; DeskOnly when the
@@ -65,12 +66,12 @@ public:
 private:
     void run(bool on);
     void remind(const QList<Reminder>& due);
-    void notify(const QString& title, const QString& body, qint64 position, const QStringList& keys);
+    // `service`: whether the desktop has a notification service to ask.
+    void notify(const QString& title, const QString& body, qint64 position, const QStringList& keys, bool service);
     void open(qint64 position);
     void updateToolTip();
 
     Settings m_settings;
-    FolderSettings m_folder;
     Watch* m_watch;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon* m_tray = nullptr;

@@ -2,6 +2,7 @@
 
 #include "appointments/appointmentrules.h"
 #include "storage/archivefile.h"
+#include "storage/fixedtext.h"
 #include "storage/programfolder.h"
 #include "storage/safefiles.h"
 #include "storage/texts.h"
@@ -63,6 +64,15 @@ std::optional<Commitment> commitment(const AppointmentView& record, qint64 posit
     c.day = date->toJulianDay();
     const int hour = smallNumber(record.text(F::hour), 23);
     const int minute = smallNumber(record.text(F::minute), 59);
+    const auto purpose = std::size_t(F::purpose);
+    const QByteArrayView text = FixedText::trimmedBytes(
+        record.data() + records::AppointmentLayout::Offsets[purpose], records::AppointmentLayout::Capacities[purpose]);
+    quint32 hash = 0x811c9dc5u;
+    for (const char b : text) {
+        hash ^= static_cast<unsigned char>(b);
+        hash *= 0x01000193u;
+    }
+    c.tag = hash;
     // The card's 00:00 is what a date saved without choosing a time holds:
     // a commitment of the whole day.
     if (hour >= 0 && minute >= 0 && hour * 60 + minute > 0)
@@ -103,7 +113,8 @@ QString archiveProblem(const QString& archivePath)
         return u"%1 non è un file ordinario."_s.arg(name);
     QFile file(archivePath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return u"impossibile leggere %1 (%2)."_s.arg(name, file.errorString());
+        return u"impossibile leggere %1: il file non si apre in lettura (permessi della cartella o del file)."_s.arg(
+            name);
     return {};
 }
 
@@ -130,7 +141,7 @@ QString key(const Commitment& c, Kind kind, const QDate& day)
 {
     const QString time = c.hasTime() ? QString::asprintf("%02d%02d", c.minute / 60, c.minute % 60) : u"----"_s;
     return day.toString(u"yyyyMMdd"_s) + u' ' + kindName(kind) + u' ' + QString::number(c.position) + u' '
-        + c.date().toString(u"yyyyMMdd"_s) + time;
+        + c.date().toString(u"yyyyMMdd"_s) + time + u' ' + u"%1"_s.arg(c.tag, 8, 16, QChar(u'0'));
 }
 
 namespace {
@@ -225,7 +236,8 @@ Texts texts(const AppointmentView& record, Kind kind, bool showPurpose)
 bool stillDue(const AppointmentView& record, const Commitment& c)
 {
     const auto now = commitment(record, c.position);
-    return now && now->day == c.day && now->minute == c.minute && now->noticeStart == c.noticeStart;
+    return now && now->day == c.day && now->minute == c.minute && now->noticeStart == c.noticeStart
+        && now->tag == c.tag;
 }
 
 Ledger::Ledger(QString path)
@@ -447,12 +459,14 @@ QString quoted(const QString& program)
     for (const QString& special : { u"\\"_s, u"\""_s, u"`"_s, u"$"_s })
         q.replace(special, u"\\"_s + special);
     q.replace(u"\\"_s, u"\\\\"_s);
+    // A literal percent sign is written twice (% starts a field code).
+    q.replace(u"%"_s, u"%%"_s);
     return u'"' + q + u'"';
 }
 
 } // namespace
 
-bool set(bool on, const QString& program, const QString& icon)
+bool set(bool on, const QString& program, const QString& icon, const QString& folder)
 {
     const QString path = entryPath();
     if (!on)
@@ -467,7 +481,8 @@ bool set(bool on, const QString& program, const QString& icon)
                           u"Name=Quirvale 5.0\n"
                           u"Comment=Agenda degli impegni con i promemoria sul desktop\n"
                           u"Exec="_s
-        + quoted(program) + u' ' + TrayArgument + u"\nIcon="_s + icon
+        + quoted(program) + u' ' + TrayArgument
+        + (folder.isEmpty() ? QString() : u" --program-folder "_s + quoted(folder)) + u"\nIcon="_s + icon
         + u"\nTerminal=false\nX-GNOME-Autostart-enabled=true\n"_s;
     const QByteArray bytes = entry.toUtf8();
     return file.write(bytes) == bytes.size() && file.commit();

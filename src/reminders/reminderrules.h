@@ -41,6 +41,10 @@ struct Commitment {
     // read, or the card's 00:00, which is what a date saved without
     // choosing a time holds.
     int minute = -1;
+    // A few bits of its purpose: another record that comes to the same
+    // position with the same date and time (a restore, an import) is
+    // another reminder.
+    quint32 tag = 0;
 
     QDate date() const { return QDate::fromJulianDay(day); }
     bool hasTime() const { return minute >= 0; }
@@ -187,9 +191,10 @@ bool isOn();
 // The argument that starts the program in the notification area, the
 // password asked only when a window is opened.
 inline const QString TrayArgument = QStringLiteral("--tray");
-// Writes the entry for `program` (with `icon`) or removes it; false when the
+// Writes the entry for `program` (with `icon`, on the program folder
+// `folder` when it is not the program's own) or removes it; false when the
 // file system refused.
-bool set(bool on, const QString& program, const QString& icon);
+bool set(bool on, const QString& program, const QString& icon, const QString& folder = {});
 } // namespace autostart
 
 } // namespace reminders

@@ -3,7 +3,10 @@
 #include "storage/archivefile.h"
 #include "storage/programfolder.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -31,8 +34,9 @@ void Watch::setTiming(const Timing& timing)
 {
     m_timing.minutesBefore = std::clamp(timing.minutesBefore, 0, Settings::MaxMinutes);
     m_timing.dayStart = std::clamp(timing.dayStart, 0, 24 * 60 - 1);
+    // What the new timing makes due now is given now.
     if (m_running)
-        schedule(m_clock());
+        wake();
 }
 
 void Watch::seen(const QStringList& keys)
@@ -92,10 +96,39 @@ Watch::Stamp Watch::stamp() const
     const QFileInfo info(m_archive);
     if (!info.exists())
         return {};
-    const QFileInfo map(programFolder::itemMapOf(m_archive));
-    return { true, info.size(), info.lastModified().toMSecsSinceEpoch(), map.exists() ? map.size() : -1,
-        map.exists() ? map.lastModified().toMSecsSinceEpoch() : -1,
-        QFileInfo::exists(ArchiveFile::groupPath(m_archive)) };
+    Stamp s { true, info.size(), info.lastModified().toMSecsSinceEpoch() };
+    struct stat map { };
+    if (::stat(QFile::encodeName(programFolder::itemMapOf(m_archive)).constData(), &map) == 0) {
+        s.mapSize = map.st_size;
+        s.mapModified = qint64(map.st_mtim.tv_sec) * 1000000000 + map.st_mtim.tv_nsec;
+        s.mapFile = qint64(map.st_ino);
+    }
+    s.group = QFileInfo::exists(ArchiveFile::groupPath(m_archive));
+    return s;
+}
+
+bool Watch::appendedAlone(const Stamp& before, const Stamp& now) const
+{
+    // The archive grew by whole records, no import on either side...
+    if (!before.exists || before.size < 0 || now.size <= before.size || before.size % AppointmentRecord::Size != 0
+        || before.group || now.group)
+        return false;
+    // ...and the item map, which every writer tells of each record it adds
+    // ("A") and each it saves in place ("W"), grew by lines of added
+    // records alone. Without a map nothing tells a card saved in place.
+    if (before.mapSize < 0 || now.mapFile != before.mapFile || now.mapSize <= before.mapSize
+        || now.mapSize - before.mapSize > MaxMapTail)
+        return false;
+    QFile map(programFolder::itemMapOf(m_archive));
+    if (!map.open(QIODevice::ReadOnly) || !map.seek(before.mapSize))
+        return false;
+    const QByteArray tail = map.read(now.mapSize - before.mapSize);
+    if (tail.size() != now.mapSize - before.mapSize || !tail.endsWith('\n'))
+        return false;
+    for (const QByteArray& line : tail.split('\n'))
+        if (!line.isEmpty() && !line.startsWith("A\t"))
+            return false;
+    return true;
 }
 
 void Watch::watchFiles()
@@ -153,14 +186,9 @@ void Watch::checkArchive()
     const Stamp now = stamp();
     if (now == m_stamp)
         return;
-    // Records added at the end, and nothing else that could have rewritten
-    // others (an import, a sync, a card saved in place leaves the size as
-    // it was): only they are read. A card saved elsewhere in the same few
-    // seconds as a new one is read at the next change, or the next day.
-    const bool appended = m_stamp.exists && m_stamp.size >= 0 && now.size > m_stamp.size
-        && m_stamp.size % AppointmentRecord::Size == 0 && now.mapSize == m_stamp.mapSize
-        && now.mapModified == m_stamp.mapModified && !now.group && !m_stamp.group;
-    read(appended);
+    // Records added at the end, and nothing else: only they are read. A
+    // card saved in place, an import, a sync, a restore: the whole archive.
+    read(appendedAlone(m_stamp, now));
     wake();
 }
 
@@ -227,6 +255,8 @@ QList<Reminder> Watch::collect(const QDateTime& now, QStringList& keys)
     if (dueAt(m_day, now, m_timing, m_ledger.remembered() | held).isEmpty())
         return given;
     const QList<Due> due = dueAt(m_day, now, m_timing, m_ledger.given(now.date()) | held);
+    const bool showPurpose
+        = m_folderSettings.isEmpty() ? m_showPurpose : FolderSettings::load(m_folderSettings).showPurpose;
     // Each record as it is now, in one opening of the archive: fulfilled or
     // moved since the last read, it is left alone.
     AppointmentRecord record;
@@ -245,7 +275,7 @@ QList<Reminder> Watch::collect(const QDateTime& now, QStringList& keys)
                 continue;
             }
             given.append(
-                { d.kind, d.commitment.position, texts(view, d.kind, m_showPurpose), d.keys, d.commitment.date() });
+                { d.kind, d.commitment.position, texts(view, d.kind, showPurpose), d.keys, d.commitment.date() });
             keys += d.keys;
         }
     } catch (const AccessFailure&) {

@@ -42,8 +42,11 @@ public:
 
     void setTiming(const Timing& timing);
     const Timing& timing() const { return m_timing; }
-    // Whether the texts tell the purpose and the contact.
+    // Whether the texts tell the purpose and the contact: as the folder's
+    // settings file says at each reminder, when one is given (another desk
+    // may change it while this one runs).
     void setShowPurpose(bool show) { m_showPurpose = show; }
+    void setFolderSettings(const QString& path) { m_folderSettings = path; }
     // The first read, then the watch and the timers.
     void start();
     void stop();
@@ -102,10 +105,15 @@ private:
         // rewrite records and append others at once.
         qint64 mapSize = -1;
         qint64 mapModified = -1;
+        qint64 mapFile = -1;
         bool group = false;
         bool operator==(const Stamp&) const = default;
     };
     Stamp stamp() const;
+    // Whether between the two looks records were only appended.
+    bool appendedAlone(const Stamp& before, const Stamp& now) const;
+    // More of the map's lines than this, and the whole archive is read.
+    static constexpr qint64 MaxMapTail = 1024 * 1024;
     // `tail`: only records were appended since the last read.
     void read(bool tail = false);
     void planDay(const QDate& day);
@@ -119,6 +127,7 @@ private:
     Clock m_clock;
     Timing m_timing;
     bool m_showPurpose = true;
+    QString m_folderSettings;
     bool m_running = false;
     QDateTime m_suspendedUntil;
     QDateTime m_nextWake;

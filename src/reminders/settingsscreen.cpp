@@ -82,8 +82,8 @@ void SettingsScreen::cmdOKClick()
     // An entry written by an older copy is written again, to start in the tray.
     const bool autostart = m_ui->chkAvvioAutomatico->isChecked();
     if ((autostart || reminders::autostart::isOn())
-        && !reminders::autostart::set(
-            autostart, QCoreApplication::applicationFilePath(), programFolder::file(u"quirvale.svg"_s))) {
+        && !reminders::autostart::set(autostart, QCoreApplication::applicationFilePath(),
+            programFolder::file(u"quirvale.svg"_s), programFolder::isOwn() ? QString() : programFolder::path())) {
         ui::messages::error(AutostartFailedMessage);
         return;
     }

@@ -64,8 +64,13 @@ int run(int argc, char* argv[])
         if (request == RunningInstance::Request::Show)
             screens.bringForward();
     });
-    if (!inTray || !screens.startInTray())
+    if (inTray) {
+        // Started at login with the reminders off on this desk: nothing to do.
+        if (!screens.startInTray())
+            return commandline::Done;
+    } else {
         screens.gate()->show();
+    }
     return QApplication::exec();
 }
 

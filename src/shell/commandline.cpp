@@ -217,7 +217,7 @@ int reminderList(const Request&, QTextStream& out, QTextStream& err)
     }
     reminders::Watch watch(archive, programFolder::file(programFolder::deskReminderLedger()), &ui::clock::now);
     watch.setTiming(settings.timing());
-    watch.setShowPurpose(reminders::FolderSettings::load(folderSettings).showPurpose);
+    watch.setFolderSettings(folderSettings);
     const QList<reminders::Reminder> due = watch.dueNow();
     if (!watch.lastReadComplete()) {
         err << u"Errore: impossibile leggere per intero l'archivio degli appuntamenti.\n"_s;

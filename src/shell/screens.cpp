@@ -22,6 +22,8 @@
 #include "ui/widgets.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 #include <utility>
 
@@ -88,6 +90,8 @@ Screens::Screens()
             ui::messages::information(TrayExplanation);
             m_reminders->rememberTrayExplained();
         }
+        // Whoever opens a window from the tray next types the password.
+        m_locked = true;
         return true;
     });
 
@@ -185,10 +189,21 @@ void Screens::showCommitment(qint64 position)
             m_gate->showAgain();
         return;
     }
-    // A screen open over an area finishes first: it is only brought forward.
+    // A screen open over an area finishes first: it is brought forward, and
+    // the commitment opens once it is closed.
     if (QWidget* modal = QApplication::activeModalWidget()) {
         modal->raise();
         modal->activateWindow();
+        m_pendingOpen = position;
+        const auto later = [this] {
+            QTimer::singleShot(0, m_menu.get(), [this] {
+                if (const auto pending = std::exchange(m_pendingOpen, std::nullopt))
+                    showCommitment(*pending);
+            });
+        };
+        QObject::connect(modal, &QObject::destroyed, m_menu.get(), later, Qt::SingleShotConnection);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            QObject::connect(dialog, &QDialog::finished, m_menu.get(), later, Qt::SingleShotConnection);
         return;
     }
     // A changed card asks first; the user may stay on it.

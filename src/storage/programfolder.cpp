@@ -36,6 +36,11 @@ void setOverride(const QString& folder)
     overrideFolder = folder;
 }
 
+bool isOwn()
+{
+    return overrideFolder.isEmpty();
+}
+
 QString deskUser()
 {
     QString user = qEnvironmentVariable("USER");

@@ -16,6 +16,8 @@ QString path();
 QString file(const QString& name);
 // Tests point the program at a folder of their own.
 void setOverride(const QString& folder);
+// Whether it is the folder of the running program file (no --program-folder).
+bool isOwn();
 
 inline const QString Appointments = QStringLiteral("Archivio_Appuntamenti.qzv");
 inline const QString Contacts = QStringLiteral("Contatti.qzv");

@@ -158,6 +158,12 @@ private slots:
         QVERIFY(key(before, Kind::Soon, today) != key(later, Kind::Soon, today));
         QVERIFY(key(before, Kind::Notice, today) != key(otherDay, Kind::Notice, today));
         QVERIFY(key(before, Kind::Notice, today) != key(before, Kind::Soon, today));
+        // Another record at the same position, date and time (a restore, an
+        // import over it): another reminder.
+        AppointmentRecord other = record(u"15/03/2024"_s, u"10"_s, u"30"_s, u"5"_s);
+        other.setText(AppointmentField::purpose, u"Dopo il ripristino"_s);
+        QVERIFY(key(before, Kind::Soon, today) != key(of(other, 4), Kind::Soon, today));
+        QVERIFY(!stillDue(AppointmentView(other.data()), before));
     }
 
     void nextMomentIsTheNextReminderOrMidnight()
@@ -365,7 +371,8 @@ private slots:
         const QString program = config.filePath(u"Programmi/Quirvale \"5\"/Quirvale"_s);
         QCOMPARE(autostart::entryPath(), config.filePath(u"autostart/quirvale.desktop"_s));
         QVERIFY(!autostart::isOn());
-        QVERIFY(autostart::set(true, program, config.filePath(u"quirvale.svg"_s)));
+        const QString other = config.filePath(u"Ufficio 100%/Quirvale"_s);
+        QVERIFY(autostart::set(true, program, config.filePath(u"quirvale.svg"_s), other));
         QVERIFY(autostart::isOn());
         const QString entry = autostart::entryPath();
         QCOMPARE(iniValue(entry, u"Desktop Entry"_s, u"Type"_s), u"Application"_s);
@@ -374,9 +381,12 @@ private slots:
         QString exec = iniValue(entry, u"Desktop Entry"_s, u"Exec"_s);
         exec.replace(u"\\\\"_s, u"\\"_s);
         QVERIFY2(exec.startsWith(u'"'), qPrintable(exec));
-        // Started at login it goes to the notification area.
-        QVERIFY2(exec.endsWith(u"\" --tray"_s), qPrintable(exec));
-        exec.chop(7);
+        // Started at login it goes to the notification area, on its folder;
+        // a percent sign is written twice.
+        const QString folderArgument
+            = u" --tray --program-folder \""_s + QString(other).replace(u"%"_s, u"%%"_s) + u'"';
+        QVERIFY2(exec.endsWith(folderArgument), qPrintable(exec));
+        exec.chop(folderArgument.size());
         exec = exec.mid(1, exec.size() - 2).replace(u"\\\""_s, u"\""_s).replace(u"\\\\"_s, u"\\"_s);
         QCOMPARE(exec, program);
         QVERIFY(autostart::set(false, program, QString()));
@@ -384,11 +394,16 @@ private slots:
         qunsetenv("XDG_CONFIG_HOME");
     }
 
-    // One read when the archive changed, none while it stays as it is.
+    // One read when the archive changed, none while it stays as it is; the
+    // records appended alone when the item map tells that nothing else
+    // changed.
     void watchReadsOnlyAfterAChange()
     {
         testsupport::ProgramFolderFixture folder;
         const QString archive = folder.file(u"Archivio_Appuntamenti.qzv"_s);
+        // The map of a folder that exchanged with a calendar: every writer
+        // adds a line to it for each record appended or saved in place.
+        testsupport::writeFile(programFolder::itemMapOf(archive), "");
         archive::append(archive, AppointmentRecord::Size, record(u"15/03/2024"_s, u"10"_s, u"30"_s, u"5"_s).data());
         QDateTime now = at(15, 9, 0);
         Watch watch(archive, folder.file(programFolder::deskReminderLedger()), [&now] { return now; });
@@ -420,12 +435,50 @@ private slots:
         QCOMPARE(watch.reads(), 3);
         QCOMPARE(watch.recordsRead(), 4);
         QCOMPARE(watch.dueToday(), 1);
-        // An import (its item map written with it) is read whole, appends and all.
-        testsupport::writeFile(programFolder::itemMapOf(archive), "QUIRVALE-ELEMENTI 1\n");
+        // A card saved in place and another appended within one look: whole.
+        archive::rewriteAt(
+            archive, AppointmentRecord::Size, 2, record(u"15/03/2024"_s, u"11"_s, u"00"_s, u"0"_s).data());
         archive::append(archive, AppointmentRecord::Size, record(u"15/03/2024"_s, u"17"_s, u"00"_s, u"0"_s).data());
         watch.fallbackTick();
         QCOMPARE(watch.recordsRead(), 7);
-        QCOMPARE(watch.dueToday(), 2);
+        QCOMPARE(watch.dueToday(), 3);
+        // An import (its item map written anew with it) is read whole, appends and all.
+        const QString map = programFolder::itemMapOf(archive);
+        QVERIFY(QFile::remove(map));
+        testsupport::writeFile(map, "QUIRVALE-ELEMENTI 1\n");
+        archive::append(archive, AppointmentRecord::Size, record(u"15/03/2024"_s, u"18"_s, u"00"_s, u"0"_s).data());
+        watch.fallbackTick();
+        QCOMPARE(watch.recordsRead(), 11);
+        QCOMPARE(watch.dueToday(), 4);
+        // Without a map nothing tells a card saved in place: whole.
+        QVERIFY(QFile::remove(map));
+        watch.fallbackTick();
+        archive::append(archive, AppointmentRecord::Size, record(u"16/03/2024"_s, u"18"_s, u"00"_s, u"0"_s).data());
+        watch.fallbackTick();
+        QCOMPARE(watch.recordsRead(), 20);
+    }
+
+    // New settings take effect at once: what they make due now is given now;
+    // another desk hiding the purpose is obeyed at the next reminder.
+    void newTimingAndFolderSettingsAtOnce()
+    {
+        testsupport::ProgramFolderFixture folder;
+        const QString archive = folder.file(u"Archivio_Appuntamenti.qzv"_s);
+        const QString shared = folder.file(FolderSettings::FileName);
+        archive::append(archive, AppointmentRecord::Size, record(u"15/03/2024"_s, u"14"_s, u"00"_s, u"0"_s).data());
+        QDateTime now = at(15, 13, 20);
+        Watch watch(archive, folder.file(programFolder::deskReminderLedger()), [&now] { return now; });
+        watch.setFolderSettings(shared);
+        QList<Reminder> given;
+        connect(&watch, &Watch::remind, this, [&](const QList<Reminder>& r) { given += r; });
+        watch.start();
+        QCOMPARE(given.size(), 1);
+        QCOMPARE(given.last().texts.title, u"Impegno in scadenza: Firma contratto"_s);
+        QVERIFY((FolderSettings { false }).save(shared));
+        watch.setTiming({ 60, 8 * 60 + 30 });
+        QCOMPARE(given.size(), 2);
+        QCOMPARE(given.last().kind, Kind::Soon);
+        QCOMPARE(given.last().texts.title, u"Impegno alle 14:00"_s);
     }
 
     // A reminder counts as given once seen: gone unseen it comes again a

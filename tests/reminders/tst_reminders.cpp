@@ -324,6 +324,26 @@ private slots:
         QVERIFY(!program->menu()->isVisible());
     }
 
+    // "Apri" while a screen is open over the others: that screen first, then
+    // the commitment once it is closed.
+    void openedOnceTheScreenOverItCloses()
+    {
+        const qint64 p = addToday(u"10"_s, u"30"_s, u"Udienza"_s);
+        reminders()->start();
+        settle();
+        program->menu()->show();
+        testsupport::whenModal([&](QWidget* screen) {
+            server->click(server->calls.first().id);
+            QTRY_VERIFY(QFile::exists(program->folder.file(programFolder::deskReminderLedger())));
+            QVERIFY(!program->agenda()->isVisible());
+            control<QPushButton>(screen, u"cmdAnnulla"_s)->click();
+        });
+        control<QToolButton>(program->menu(), u"imgImpostazioni"_s)->click();
+        QTRY_VERIFY(program->agenda()->isVisible());
+        const QModelIndex selected = control<QListView>(program->agenda(), u"lstRecords"_s)->currentIndex();
+        QCOMPARE(selected.data(ui::LineListModel::PositionRole).toLongLong(), p);
+    }
+
     void anotherProcessSavesADueCommitment()
     {
         reminders()->start();
@@ -355,6 +375,7 @@ private slots:
         ui::notifications::setTrayHandler(
             { [tray] { return tray; }, [&balloons](const QString& title, const QString&) { balloons << title; } });
         addToday(u"10"_s, u"30"_s, u"Udienza"_s);
+        addToday(u"17"_s, u"00"_s, u"Firma"_s);
         reminders()->start();
         at(10, 15);
         reminders()->watch().wake();
@@ -362,9 +383,10 @@ private slots:
         QVERIFY(server->calls.isEmpty());
         QVERIFY(program->messages.messages().isEmpty());
         QTRY_COMPARE(balloons.size() + int(program->agenda()->isVisible()), tray ? 2 : 1);
+        // Two at once come in one balloon, which another would replace.
         if (tray)
-            QCOMPARE(balloons, (QStringList { u"Impegno in scadenza: Udienza"_s, u"Impegno alle 10:30: Udienza"_s }));
-        QCOMPARE(testsupport::listedLines(program->agenda()).size(), tray ? 0 : 1);
+            QCOMPARE(balloons, (QStringList { u"2 impegni da ricordare"_s, u"Impegno alle 10:30: Udienza"_s }));
+        QCOMPARE(testsupport::listedLines(program->agenda()).size(), tray ? 0 : 2);
         QVERIFY(QDir(program->folder.path()).entryList({ u"Promemoria_Inviati*"_s }).isEmpty());
         // Not given twice in the same run.
         at(10, 20);
@@ -642,7 +664,14 @@ private slots:
         QCOMPARE(program->messages.texts(),
             QStringList { u"Quirvale 5.0 resta aperto nell'area di notifica, per dare i promemoria degli impegni.\n"
                           u"Per chiuderlo del tutto scegliere \"Esci\" dal menu della sua icona."_s });
+        // Whoever opens it again from the tray types the password.
+        testsupport::writeFile(password::storePath(), "[Accesso]\nValore=434CFACC53A491EB\n");
         program->screens->bringForward();
+        QVERIFY(program->gate()->isVisible());
+        QVERIFY(!program->menu()->isVisible());
+        auto* field = control<QLineEdit>(program->gate(), u"txtPassword"_s);
+        testsupport::typeText(field, u"quirvale"_s);
+        QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(program->menu()->isVisible());
         program->menu()->close();
         QCOMPARE(program->messages.texts().size(), 1); // said once, for good

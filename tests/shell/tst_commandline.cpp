@@ -214,6 +214,18 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
     }
 
+    // Started at login on a desk whose reminders are off: nothing opens.
+    void atLoginWithRemindersOffNothingOpens()
+    {
+        testsupport::ProgramFolderFixture folder;
+        QVERIFY(QDir().mkpath(folder.config() + u"/quirvale"_s));
+        testsupport::writeFile(folder.config() + u"/quirvale/Promemoria.ini"_s, "[Promemoria]\nAttivi=No\n");
+        QProcess program;
+        program.start(QStringLiteral(PROGRAM_PATH), { u"--tray"_s, u"--program-folder"_s, folder.path() });
+        QVERIFY(program.waitForFinished(20000));
+        QCOMPARE(program.exitCode(), 0);
+    }
+
     // The exchanges with calendar and address-book files: Italian messages on
     // the standard error, and nothing written when they fail.
     void exchangeExitCodes_data()
