@@ -12,6 +12,7 @@
 
 #include "reminders/reminderwatch.h"
 #include "storage/archivefile.h"
+#include "storage/programfolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -103,7 +104,10 @@ int main(int argc, char* argv[])
     std::printf("  reads: %lld, commitments due today: %lld, peak memory %.0f MB\n", qint64(watch.reads()),
         qint64(watch.dueToday()), bench::peakMegabytes());
 
-    // Another workstation adds a commitment: the appended record read alone.
+    // Another workstation adds a commitment: the appended record read alone,
+    // where the item map (of any folder that exchanged with a calendar or a
+    // server) tells that nothing else changed; without one, the whole.
+    const QString map = programFolder::itemMapOf(path);
     AppointmentRecord added;
     added.setText(AppointmentField::date, u"10/03/2025"_s);
     added.setText(AppointmentField::hour, u"11"_s);
@@ -116,7 +120,21 @@ int main(int argc, char* argv[])
     qint64 readsBefore = watch.reads();
     qint64 recordsBefore = watch.recordsRead();
     watch.checkArchive();
-    report("after an append (its records):", t.nsecsElapsed() / 1e6);
+    report("after an append, no item map:", t.nsecsElapsed() / 1e6);
+    std::printf("  reads for the change: %lld, records read: %lld\n", watch.reads() - readsBefore,
+        watch.recordsRead() - recordsBefore);
+    {
+        QFile made(map);
+        if (!made.open(QIODevice::WriteOnly))
+            return 1;
+    }
+    watch.checkArchive();
+    archive::append(path, AppointmentRecord::Size, added.data());
+    t.restart();
+    readsBefore = watch.reads();
+    recordsBefore = watch.recordsRead();
+    watch.checkArchive();
+    report("after an append, with the map:", t.nsecsElapsed() / 1e6);
     std::printf("  reads for the change: %lld, records read: %lld\n", watch.reads() - readsBefore,
         watch.recordsRead() - recordsBefore);
     // A card saved in place: the whole archive again.
