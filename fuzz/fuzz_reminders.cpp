@@ -70,8 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::expect(desk.save(deskFile), "desk settings not saved");
     const reminders::Settings back = reminders::Settings::load(deskFile, folderFile);
     fuzz::expect(back.enabled == desk.enabled && back.minutesBefore == desk.minutesBefore
-            && back.dayStart == desk.dayStart && back.sound == desk.sound
-            && back.trayExplained == desk.trayExplained,
+            && back.dayStart == desk.dayStart && back.sound == desk.sound && back.trayExplained == desk.trayExplained,
         "desk settings read back");
 
     // The record of the reminders seen: today's keys and the new one, no other.
