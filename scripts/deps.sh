@@ -13,7 +13,7 @@ packages=(
   sox libsox-fmt-mp3 lame bc poppler-utils python3 qt6-translations-l10n libqt6svg6
   xvfb xauth dbus-daemon
   libarchive-dev libssl-dev
-  libical-dev python3-icalendar python3-vobject
+  libical-dev python3-icalendar python3-vobject python3-dateutil
   libqt6sql6-sqlite qtkeychain-qt6-dev radicale xandikos vdirsyncer
 )
 # The fuzz targets of the test command: clang with libFuzzer and its sanitizers;
