@@ -11,6 +11,9 @@
 
 #include "ui_agendascreen.h"
 
+#include <QCalendarWidget>
+#include <QTextCharFormat>
+
 using namespace Qt::Literals::StringLiterals;
 
 AgendaScreen::AgendaScreen(AppointmentCard* card, QWidget* parent)
@@ -25,6 +28,7 @@ AgendaScreen::AgendaScreen(AppointmentCard* card, QWidget* parent)
     m_list->hideSortKeys();
     m_ui->calAppuntamenti->setFirstDayOfWeek(Qt::Monday);
     m_ui->calAppuntamenti->setSelectedDate(ui::clock::today());
+    connect(m_ui->calAppuntamenti, &QCalendarWidget::currentPageChanged, this, &AgendaScreen::markBusyDays);
     showNotice(false);
 
     connect(m_ui->btnCaricaLista, &QPushButton::clicked, this, &AgendaScreen::btnCaricaListaClick);
@@ -89,10 +93,27 @@ void AgendaScreen::btnCaricaListaClick()
     const bool due = !pass.rows.isEmpty();
     m_list->setRows(pass.rows);
     if (!pass.complete)
-        return; // the archive could not be read: pictures and sound stay as they were
+        return; // the archive could not be read: pictures, marks and sound stay as they were
+    m_busyDays = pass.busyDays;
+    markBusyDays();
     showNotice(due);
     if (due)
         m_playing = ui::sound::play(programFolder::file(u"Avviso.mp3"_s));
+}
+
+void AgendaScreen::markBusyDays()
+{
+    QCalendarWidget* calendar = m_ui->calAppuntamenti;
+    calendar->setDateTextFormat(QDate(), QTextCharFormat());
+    // The weeks the page shows reach into the months beside it.
+    const QDate first(calendar->yearShown(), calendar->monthShown(), 1);
+    QTextCharFormat busy;
+    busy.setFontWeight(QFont::Bold);
+    busy.setBackground(QColor(0xdf, 0xf0, 0xe3));
+    busy.setToolTip(u"Ci sono appuntamenti in questo giorno."_s);
+    for (QDate day = first.addDays(-7); day <= first.addMonths(1).addDays(13); day = day.addDays(1))
+        if (m_busyDays.contains(day.toJulianDay()))
+            calendar->setDateTextFormat(day, busy);
 }
 
 void AgendaScreen::showNotice(bool due)

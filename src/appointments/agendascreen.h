@@ -3,6 +3,7 @@
 #include "ui/widgets.h"
 
 #include <QScopedPointer>
+#include <QSet>
 
 namespace Ui {
 class AgendaScreen;
@@ -40,8 +41,12 @@ protected:
 
 private:
     void showNotice(bool due);
+    // The days of the month shown that have an appointment, in bold on a
+    // tinted ground.
+    void markBusyDays();
     QScopedPointer<Ui::AgendaScreen> m_ui;
     AppointmentCard* m_card;
     ui::LineList* m_list;
     bool m_playing = false;
+    QSet<qint64> m_busyDays;
 };

@@ -1,6 +1,7 @@
 #include "appointments/appointmentrules.h"
 
 #include "storage/archivefile.h"
+#include "storage/fixedtext.h"
 #include "storage/texts.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -42,6 +43,30 @@ std::optional<QDate> noticeStart(const AppointmentView& r)
     return date->addDays(-*days);
 }
 
+namespace {
+
+// The day of a record's date: the card's "dd/mm/yyyy" read from its bytes,
+// any other form as the date rule reads it; 0 when none.
+qint64 dayOf(const AppointmentView& r)
+{
+    const auto field = std::size_t(F::date);
+    const QByteArrayView text = FixedText::trimmedBytes(
+        r.data() + records::AppointmentLayout::Offsets[field], records::AppointmentLayout::Capacities[field]);
+    const auto digit = [&text](qsizetype i) { return text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -100; };
+    if (text.size() == 10 && text[2] == '/' && text[5] == '/') {
+        const QDate date(digit(6) * 1000 + digit(7) * 100 + digit(8) * 10 + digit(9), digit(3) * 10 + digit(4),
+            digit(0) * 10 + digit(1));
+        if (date.isValid())
+            return date.toJulianDay();
+    }
+    if (text.isEmpty())
+        return 0;
+    const auto date = texts::parseDate(r.text(F::date));
+    return date && date->isValid() ? date->toJulianDay() : 0;
+}
+
+} // namespace
+
 DuePass dueRows(const QString& path, const QDate& today)
 {
     DuePass pass;
@@ -50,6 +75,8 @@ DuePass dueRows(const QString& path, const QDate& today)
             const AppointmentView r(bytes);
             if (dueState(r, today) == Due::Yes)
                 pass.rows.append({ agendaLine(r), position });
+            if (const qint64 day = dayOf(r))
+                pass.busyDays.insert(day);
         });
     } catch (const AccessFailure&) {
         pass.complete = false;

@@ -8,6 +8,7 @@
 #include "storage/records.h"
 
 #include <QDate>
+#include <QSet>
 #include <QStringList>
 
 #include <array>
@@ -34,6 +35,9 @@ std::optional<QDate> noticeStart(const AppointmentView& r);
 // read to its end; the rows read so far are kept.
 struct DuePass {
     lists::Rows rows;
+    // The days (Julian day numbers) that have an appointment, for the
+    // calendar to mark, read in the same pass.
+    QSet<qint64> busyDays;
     bool complete = true;
 };
 DuePass dueRows(const QString& path, const QDate& today);

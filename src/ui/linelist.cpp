@@ -47,7 +47,9 @@ namespace {
 // A line as shown once its sort key is taken off.
 QString withoutSortKey(const QString& line)
 {
-    static const QRegularExpression key(u"^ID: \\d{12}\\s*"_s);
+    // Twelve digits, or fewer when the record has no time (an event of the
+    // whole day from a calendar).
+    static const QRegularExpression key(u"^ID: \\S*\\s*"_s);
     return QString(line).remove(key);
 }
 

@@ -5,6 +5,7 @@
 #include "support/layouts.h"
 #include "support/programfixture.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLabel>
@@ -82,20 +83,38 @@ private slots:
     // On screen the lines go without their sort key, so the reason shows;
     // each line's tooltip holds the whole commitment. The lines themselves
     // (their order, the search, the print) keep it.
+    void shownWithoutTheSortKey_data()
+    {
+        QTest::addColumn<QString>("hour");
+        QTest::addColumn<QString>("minute");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("with its time") << u"09"_s << u"30"_s << u"ID: 202403120930  Data: "_s
+                                       << u"Data: 12/03/2024  Ora: 09:30  Consegna"_s;
+        // An event of the whole day from a calendar: no hour, a shorter key.
+        QTest::newRow("without time") << QString() << QString() << u"ID: 20240312  Data: "_s
+                                      << u"Data: 12/03/2024  Ora:        Consegna"_s;
+    }
     void shownWithoutTheSortKey()
     {
-        program->addAppointment(appointment(
-            u"12/03/2024"_s, u"09"_s, u"30"_s, u"5"_s, u"Consegna dichiarazione del condominio"_s, u"Bianchi"_s));
+        QFETCH(QString, hour);
+        QFETCH(QString, minute);
+        QFETCH(QString, key);
+        QFETCH(QString, shown);
+        AppointmentRecord r = appointment(
+            u"12/03/2024"_s, hour, minute, u"5"_s, u"Consegna dichiarazione del condominio"_s, u"Bianchi"_s);
+        if (hour.isEmpty())
+            r.setText(AppointmentField::time, QString());
+        program->addAppointment(r);
         program->agenda()->open();
         auto* view = testsupport::control<QListView>(program->agenda(), u"lstRecords"_s);
         const QModelIndex first = view->model()->index(0, 0);
-        QVERIFY(first.data().toString().startsWith(u"ID: 202403120930  Data: "_s));
+        QVERIFY(first.data().toString().startsWith(key));
         auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegate());
         QVERIFY(delegate);
-        QVERIFY(delegate->displayText(first.data(), QLocale())
-                    .startsWith(u"Data: 12/03/2024  Ora: 09:30  Consegna dichiarazione del condominio "_s));
-        QCOMPARE(first.data(Qt::ToolTipRole).toString(),
-            u"Data: 12/03/2024 Ora: 09:30 Consegna dichiarazione del condominio Contatto: Bianchi Cel."_s);
+        QVERIFY2(delegate->displayText(first.data(), QLocale()).startsWith(shown),
+            qPrintable(delegate->displayText(first.data(), QLocale())));
+        QVERIFY(first.data(Qt::ToolTipRole).toString().startsWith(u"Data: 12/03/2024 Ora: "_s));
     }
 
     void picturesAndSound()
@@ -169,6 +188,32 @@ private slots:
         program->agenda()->close();
         program->agenda()->open();
         QCOMPARE(program->agenda()->selectedDate(), QDate(2024, 4, 2));
+    }
+
+    // The calendar marks the days that have appointments, fulfilled or not,
+    // on the month shown and the days of the months beside it.
+    void calendarMarksTheBusyDays()
+    {
+        for (const auto& [date, fulfilled] : std::initializer_list<std::pair<QString, bool>> {
+                 { u"05/03/2024"_s, false }, { u"10/03/2024"_s, false }, { u"10/03/2024"_s, true },
+                 { u"28/03/2024"_s, true }, { u"02/04/2024"_s, false }, { u"2/5/2024"_s, false } })
+            program->addAppointment(
+                testsupport::appointment(date, u"09"_s, u"00"_s, u"0"_s, u"Udienza"_s, u"Rossi"_s, fulfilled));
+        program->agenda()->open();
+        auto* calendar = control<QCalendarWidget>(program->agenda(), u"calAppuntamenti"_s);
+        const auto bold = [calendar](int month, int day) {
+            return calendar->dateTextFormat(QDate(2024, month, day)).fontWeight() == QFont::Bold;
+        };
+        QVERIFY(bold(3, 5) && bold(3, 10) && bold(3, 28) && bold(4, 2));
+        QVERIFY(!bold(3, 11) && !bold(3, 1));
+        QCOMPARE(calendar->dateTextFormat(QDate(2024, 3, 5)).toolTip(), u"Ci sono appuntamenti in questo giorno."_s);
+        // The next month, by the calendar's own key on its grid of days.
+        auto* days = calendar->findChild<QAbstractItemView*>(u"qt_calendar_calendarview"_s);
+        QVERIFY(days);
+        QTest::keyClick(days, Qt::Key_PageDown);
+        QCOMPARE(calendar->monthShown(), 4);
+        QVERIFY(bold(4, 2) && bold(5, 2) && bold(3, 28));
+        QVERIFY(!bold(3, 5));
     }
 
     void printedListHoldsEveryLine()
