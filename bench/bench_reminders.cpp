@@ -115,14 +115,19 @@ int main(int argc, char* argv[])
     added.setText(AppointmentField::noticeDays, u"0"_s);
     added.setText(AppointmentField::purpose, u"Nuovo"_s);
     added.setFlag(AppointmentField::fulfilled, false);
+    // The look that follows a change, timed, with what it read.
+    const auto look = [&](const char* what) {
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 readsBefore = watch.reads();
+        const qint64 recordsBefore = watch.recordsRead();
+        watch.checkArchive();
+        report(what, timer.nsecsElapsed() / 1e6);
+        std::printf("  reads for the change: %lld, records read: %lld\n", watch.reads() - readsBefore,
+            watch.recordsRead() - recordsBefore);
+    };
     archive::append(path, AppointmentRecord::Size, added.data());
-    t.restart();
-    qint64 readsBefore = watch.reads();
-    qint64 recordsBefore = watch.recordsRead();
-    watch.checkArchive();
-    report("after an append, no item map:", t.nsecsElapsed() / 1e6);
-    std::printf("  reads for the change: %lld, records read: %lld\n", watch.reads() - readsBefore,
-        watch.recordsRead() - recordsBefore);
+    look("after an append, no item map:");
     {
         QFile made(map);
         if (!made.open(QIODevice::WriteOnly))
@@ -130,23 +135,11 @@ int main(int argc, char* argv[])
     }
     watch.checkArchive();
     archive::append(path, AppointmentRecord::Size, added.data());
-    t.restart();
-    readsBefore = watch.reads();
-    recordsBefore = watch.recordsRead();
-    watch.checkArchive();
-    report("after an append, with the map:", t.nsecsElapsed() / 1e6);
-    std::printf("  reads for the change: %lld, records read: %lld\n", watch.reads() - readsBefore,
-        watch.recordsRead() - recordsBefore);
+    look("after an append, with the map:");
     // A card saved in place: the whole archive again.
     added.setText(AppointmentField::minute, u"30"_s);
     archive::rewriteAt(path, AppointmentRecord::Size, records / 2, added.data());
-    t.restart();
-    readsBefore = watch.reads();
-    recordsBefore = watch.recordsRead();
-    watch.checkArchive();
-    report("after a card saved in place:", t.nsecsElapsed() / 1e6);
-    std::printf("  reads for the change: %lld, records read: %lld\n", watch.reads() - readsBefore,
-        watch.recordsRead() - recordsBefore);
+    look("after a card saved in place:");
 
     const Hour idle = runHour(watch, now, QDateTime(QDate(2025, 3, 10), QTime(12, 0)));
     std::printf("%-36s %9.3f ms CPU  (%.5f x raw)  reads %lld, slow-timer ticks %d, "

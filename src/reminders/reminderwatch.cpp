@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace reminders {
 
 Watch::Watch(QString archive, QString ledger, Clock clock, QObject* parent)
@@ -48,7 +50,18 @@ void Watch::seen(const QStringList& keys)
 
 void Watch::unseen(const QStringList& keys)
 {
-    const QDateTime again = m_clock().addSecs(RetrySeconds);
+    const QDateTime now = m_clock();
+    // A while later; a reminder of minutes before a time comes again
+    // before that time (half way to it, a minute at least).
+    QDateTime again = now.addSecs(RetrySeconds);
+    for (const QString& key : keys) {
+        const QStringList words = key.split(u' ');
+        if (words.value(1) != u"imminente"_s)
+            continue;
+        const QDateTime moment = QDateTime::fromString(words.value(3), u"yyyyMMddHHmm"_s);
+        if (moment.isValid() && moment > now)
+            again = std::min(again, now.addSecs(std::max<qint64>(60, now.secsTo(moment) / 2)));
+    }
     for (const QString& key : keys) {
         m_shown.remove(key);
         m_retry.insert(key, again);

@@ -517,11 +517,23 @@ private slots:
         now = at(15, 12, 0);
         watch->wake();
         QCOMPARE(given.size(), 2);
+        // A reminder of minutes before a time, gone unseen, comes again
+        // before that time: half way to it.
+        now = at(15, 16, 15);
+        watch->wake();
+        QCOMPARE(given.size(), 3);
+        QCOMPARE(given.last().kind, Kind::Soon);
+        watch->unseen(given.last().keys);
+        QCOMPARE(watch->nextWake(), at(15, 16, 22, 30));
+        now = at(15, 16, 22, 30);
+        watch->wake();
+        QCOMPARE(given.size(), 4);
+        watch->seen(given.last().keys);
         watch.reset();
         Watch again(archive, ledger, [&now] { return now; });
         connect(&again, &Watch::remind, this, [&](const QList<Reminder>& r) { given += r; });
         again.start();
-        QCOMPARE(given.size(), 2);
+        QCOMPARE(given.size(), 4);
     }
 };
 
