@@ -177,31 +177,29 @@ void DesktopReminders::remind(const QList<Reminder>& due)
 void DesktopReminders::notify(
     const QString& title, const QString& body, qint64 position, const QStringList& keys, bool service)
 {
-    const auto outcome = [this, title, body, position, keys](ui::notifications::Outcome outcome) {
-        {
-            using ui::notifications::Outcome;
-            switch (outcome) {
-            case Outcome::Seen:
-                m_watch->seen(keys);
-                return;
-            case Outcome::Unseen:
-                m_watch->unseen(keys);
-                return;
-            case Outcome::NotShown:
-                // Nobody can tell whether the balloon, or the agenda, was
-                // seen: held for this run, never recorded.
-                if (inTray()) {
-                    m_balloonPosition = position;
-                    ui::notifications::balloon(m_tray, title, body);
-                } else {
-                    open(0);
-                }
-                return;
+    using ui::notifications::Outcome;
+    const auto outcome = [this, title, body, position, keys](Outcome outcome) {
+        switch (outcome) {
+        case Outcome::Seen:
+            m_watch->seen(keys);
+            return;
+        case Outcome::Unseen:
+            m_watch->unseen(keys);
+            return;
+        case Outcome::NotShown:
+            // Nobody can tell whether the balloon, or the agenda, was seen:
+            // held for this run, never recorded.
+            if (inTray()) {
+                m_balloonPosition = position;
+                ui::notifications::balloon(m_tray, title, body);
+            } else {
+                open(0);
             }
+            return;
         }
     };
     if (!service) {
-        outcome(ui::notifications::Outcome::NotShown);
+        outcome(Outcome::NotShown);
         return;
     }
     ui::notifications::show({ title, body, [this, position] { open(position); }, outcome });

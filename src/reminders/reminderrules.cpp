@@ -67,12 +67,7 @@ std::optional<Commitment> commitment(const AppointmentView& record, qint64 posit
     const auto purpose = std::size_t(F::purpose);
     const QByteArrayView text = FixedText::trimmedBytes(
         record.data() + records::AppointmentLayout::Offsets[purpose], records::AppointmentLayout::Capacities[purpose]);
-    quint32 hash = 0x811c9dc5u;
-    for (const char b : text) {
-        hash ^= static_cast<unsigned char>(b);
-        hash *= 0x01000193u;
-    }
-    c.tag = hash;
+    c.tag = texts::shortHash(text);
     // The card's 00:00 is what a date saved without choosing a time holds:
     // a commitment of the whole day.
     if (hour >= 0 && minute >= 0 && hour * 60 + minute > 0)

@@ -10,8 +10,6 @@
 
 #include <algorithm>
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace reminders {
 
 Watch::Watch(QString archive, QString ledger, Clock clock, QObject* parent)
@@ -55,12 +53,9 @@ void Watch::unseen(const QStringList& keys)
     // before that time (half way to it, a minute at least).
     QDateTime again = now.addSecs(RetrySeconds);
     for (const QString& key : keys) {
-        const QStringList words = key.split(u' ');
-        if (words.value(1) != u"imminente"_s)
-            continue;
-        const QDateTime moment = QDateTime::fromString(words.value(3), u"yyyyMMddHHmm"_s);
-        if (moment.isValid() && moment > now)
-            again = std::min(again, now.addSecs(std::max<qint64>(60, now.secsTo(moment) / 2)));
+        const QDateTime by = m_shown.value(key);
+        if (by.isValid() && by > now)
+            again = std::min(again, now.addSecs(std::max<qint64>(60, now.secsTo(by) / 2)));
     }
     for (const QString& key : keys) {
         m_shown.remove(key);
@@ -232,12 +227,12 @@ void Watch::wake()
         m_suspendedUntil = QDateTime();
         emit resumed();
     }
-    QStringList keys;
+    QHash<QString, QDateTime> keys;
     const QList<Reminder> given = collect(now, keys);
     if (!keys.isEmpty()) {
-        for (const QString& key : std::as_const(keys)) {
-            m_shown.insert(key);
-            m_retry.remove(key);
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+            m_shown.insert(it.key(), it.value());
+            m_retry.remove(it.key());
         }
         emit remind(given);
     }
@@ -251,15 +246,15 @@ QList<Reminder> Watch::dueNow()
         read();
     if (now.date() != m_plannedDay)
         planDay(now.date());
-    QStringList keys;
+    QHash<QString, QDateTime> keys;
     return collect(now, keys);
 }
 
-QList<Reminder> Watch::collect(const QDateTime& now, QStringList& keys)
+QList<Reminder> Watch::collect(const QDateTime& now, QHash<QString, QDateTime>& keys)
 {
     QList<Reminder> given;
     // What is on the screen now, or gone unseen a moment ago, is not given again yet.
-    QSet<QString> held = m_shown;
+    QSet<QString> held(m_shown.keyBegin(), m_shown.keyEnd());
     for (auto it = m_retry.cbegin(); it != m_retry.cend(); ++it)
         if (it.value() > now)
             held.insert(it.key());
@@ -268,8 +263,7 @@ QList<Reminder> Watch::collect(const QDateTime& now, QStringList& keys)
     if (dueAt(m_day, now, m_timing, m_ledger.remembered() | held).isEmpty())
         return given;
     const QList<Due> due = dueAt(m_day, now, m_timing, m_ledger.given(now.date()) | held);
-    const bool showPurpose
-        = m_folderSettings.isEmpty() ? m_showPurpose : FolderSettings::load(m_folderSettings).showPurpose;
+    const bool showPurpose = m_folderSettings.isEmpty() || FolderSettings::load(m_folderSettings).showPurpose;
     // Each record as it is now, in one opening of the archive: fulfilled or
     // moved since the last read, it is left alone.
     AppointmentRecord record;
@@ -287,9 +281,11 @@ QList<Reminder> Watch::collect(const QDateTime& now, QStringList& keys)
                     m_settle.start();
                 continue;
             }
-            given.append(
-                { d.kind, d.commitment.position, texts(view, d.kind, showPurpose), d.keys, d.commitment.date() });
-            keys += d.keys;
+            given.append({ d.kind, d.commitment.position, texts(view, d.kind, showPurpose), d.keys });
+            for (const QString& key : d.keys)
+                keys.insert(key, QDateTime());
+            if (d.kind == Kind::Soon)
+                keys.insert(d.keys.first(), d.commitment.moment());
         }
     } catch (const AccessFailure&) {
         // What was read stands; the rest is tried again at the next wake.

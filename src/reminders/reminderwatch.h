@@ -29,7 +29,6 @@ struct Reminder {
     qint64 position;
     Texts texts;
     QStringList keys;
-    QDate date;
 };
 
 class Watch : public QObject {
@@ -44,8 +43,7 @@ public:
     const Timing& timing() const { return m_timing; }
     // Whether the texts tell the purpose and the contact: as the folder's
     // settings file says at each reminder, when one is given (another desk
-    // may change it while this one runs).
-    void setShowPurpose(bool show) { m_showPurpose = show; }
+    // may change it while this one runs); without one, they do.
     void setFolderSettings(const QString& path) { m_folderSettings = path; }
     // The first read, then the watch and the timers.
     void start();
@@ -119,14 +117,14 @@ private:
     void planDay(const QDate& day);
     void schedule(const QDateTime& now);
     void watchFiles();
-    // The reminders due at `now` with the keys that record them.
-    QList<Reminder> collect(const QDateTime& now, QStringList& keys);
+    // The reminders due at `now`, with the keys that record them, each with
+    // the time a reminder of minutes before must come by (none for a notice).
+    QList<Reminder> collect(const QDateTime& now, QHash<QString, QDateTime>& keys);
 
     QString m_archive;
     Ledger m_ledger;
     Clock m_clock;
     Timing m_timing;
-    bool m_showPurpose = true;
     QString m_folderSettings;
     bool m_running = false;
     QDateTime m_suspendedUntil;
@@ -135,9 +133,9 @@ private:
     qint64 m_recordsRead = 0;
     bool m_lastComplete = true;
     qint64 m_records = 0;
-    // Handed out, what became of them not known yet; gone unseen, with the
-    // moment they may come again.
-    QSet<QString> m_shown;
+    // Handed out, what became of them not known yet (with the time each must
+    // come again by); gone unseen, with the moment they may come again.
+    QHash<QString, QDateTime> m_shown;
     QHash<QString, QDateTime> m_retry;
     qsizetype m_dueToday = 0;
     Stamp m_stamp;

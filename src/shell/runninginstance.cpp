@@ -1,5 +1,7 @@
 #include "shell/runninginstance.h"
 
+#include "storage/texts.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -29,12 +31,7 @@ RunningInstance::RunningInstance(const QString& programFolder, QObject* parent)
     QString folder = QFileInfo(programFolder).canonicalFilePath();
     if (folder.isEmpty())
         folder = QDir::cleanPath(QFileInfo(programFolder).absoluteFilePath());
-    quint32 hash = 0x811c9dc5u;
-    for (const char c : folder.toUtf8()) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x01000193u;
-    }
-    m_name = u"quirvale-%1-%2"_s.arg(hash, 8, 16, QChar(u'0')).arg(::getuid());
+    m_name = u"quirvale-%1-%2"_s.arg(texts::shortHash(folder.toUtf8()), 8, 16, QChar(u'0')).arg(::getuid());
 }
 
 RunningInstance::~RunningInstance() = default;

@@ -31,6 +31,19 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace shell {
 
+namespace {
+
+// A screen shown in front of the others, out of the task bar when it was
+// minimised.
+void bringToFront(QWidget* screen)
+{
+    screen->setWindowState(screen->windowState() & ~Qt::WindowMinimized);
+    screen->raise();
+    screen->activateWindow();
+}
+
+} // namespace
+
 Screens::Screens()
 {
     ui::help::setHandler(&help::show);
@@ -152,10 +165,8 @@ bool Screens::startInTray()
 void Screens::bringForward()
 {
     const auto forward = [](QWidget* screen) {
-        screen->setWindowState(screen->windowState() & ~Qt::WindowMinimized);
         screen->show();
-        screen->raise();
-        screen->activateWindow();
+        bringToFront(screen);
     };
     if (QWidget* modal = QApplication::activeModalWidget()) {
         forward(modal);
@@ -215,9 +226,7 @@ void Screens::showCommitment(qint64 position)
             screen->hide();
     m_agenda->showCommitment(position);
     QWidget* shown = m_agenda->isVisible() ? static_cast<QWidget*>(m_agenda.get()) : m_appointmentCard.get();
-    shown->setWindowState(shown->windowState() & ~Qt::WindowMinimized);
-    shown->raise();
-    shown->activateWindow();
+    bringToFront(shown);
 }
 
 bool Screens::mayLeaveAreas()
@@ -225,9 +234,7 @@ bool Screens::mayLeaveAreas()
     for (ui::AreaScreen* area : std::initializer_list<ui::AreaScreen*> {
              m_appointmentCard.get(), m_contacts.get(), m_documents.get(), m_agenda.get(), m_summaries.get() }) {
         if (!area->mayBeLeft()) {
-            area->setWindowState(area->windowState() & ~Qt::WindowMinimized);
-            area->raise();
-            area->activateWindow();
+            bringToFront(area);
             return false;
         }
     }

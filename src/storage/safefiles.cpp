@@ -1,5 +1,7 @@
 #include "storage/safefiles.h"
 
+#include "storage/texts.h"
+
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -33,14 +35,7 @@ QByteArray native(const QString& path)
 // host name, the same in every run.
 const QString& hostTag()
 {
-    static const QString tag = [] {
-        quint32 hash = 0x811c9dc5u;
-        for (const char c : QSysInfo::machineHostName().toUtf8()) {
-            hash ^= static_cast<unsigned char>(c);
-            hash *= 0x01000193u;
-        }
-        return u"%1"_s.arg(hash, 8, 16, QChar(u'0'));
-    }();
+    static const QString tag = u"%1"_s.arg(texts::shortHash(QSysInfo::machineHostName().toUtf8()), 8, 16, QChar(u'0'));
     return tag;
 }
 

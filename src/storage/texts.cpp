@@ -6,6 +6,16 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace texts {
 
+quint32 shortHash(QByteArrayView bytes)
+{
+    quint32 hash = 0x811c9dc5u;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x01000193u;
+    }
+    return hash;
+}
+
 QString trim(const QString& text)
 {
     qsizetype begin = 0;

@@ -19,6 +19,10 @@ QString pad(const QString& text, int width);
 // The same, appended to `out`.
 void appendPadded(QString& out, QStringView text, int width);
 
+// A short tag of some bytes (32-bit FNV-1a), the same in every run: the
+// workstation in lock files, a program folder, a commitment's purpose.
+quint32 shortHash(QByteArrayView bytes);
+
 // Lower case of the letters A to Z only; accented letters stay as they are.
 QString lowerAZ(const QString& text);
 void foldAZInPlace(QString& text);

@@ -24,9 +24,9 @@ namespace ui::notifications {
 namespace {
 
 Handler handler;
-AvailabilityHandler availabilityHandler;
 
-// The close reasons of the notification specification.
+// Why the service closed a notification, as it numbers the reasons: 1 when
+// it expired, 2 when the user dismissed it.
 constexpr uint ClosedExpired = 1;
 
 // The desktop's notification service: Notify with the default action, kept
@@ -130,8 +130,6 @@ void setHandler(Handler h)
 
 Availability availability()
 {
-    if (availabilityHandler)
-        return availabilityHandler();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return { false,
@@ -144,11 +142,6 @@ Availability availability()
     return { false,
         u"Le notifiche del desktop non sono disponibili: nessun servizio di notifica è attivo in questa "
         u"sessione."_s };
-}
-
-void setAvailabilityHandler(AvailabilityHandler h)
-{
-    availabilityHandler = std::move(h);
 }
 
 namespace {

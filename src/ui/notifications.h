@@ -41,8 +41,6 @@ struct Availability {
     QString reason;
 };
 Availability availability();
-using AvailabilityHandler = std::function<Availability()>;
-void setAvailabilityHandler(AvailabilityHandler handler);
 
 // The notification area: whether the desktop has one, and the tray icon's
 // own balloon, for a desktop without a notification service.

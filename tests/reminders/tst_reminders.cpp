@@ -78,7 +78,7 @@ public:
         m_bus.send(signal);
         close(id, 2);
     }
-    // Closed as the specification numbers the reasons: 1 expired, 2 dismissed by the user.
+    // Closed for a reason as the service numbers them: 1 expired, 2 dismissed by the user.
     void close(uint id, uint reason)
     {
         QDBusMessage signal = QDBusMessage::createSignal(Path, Service, u"NotificationClosed"_s);
